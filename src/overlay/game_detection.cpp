@@ -1,0 +1,172 @@
+#include "overlay/game_detection.hpp"
+
+#include <locale.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <clocale>
+#include <cwctype>
+
+namespace morvast_app::overlay {
+namespace {
+
+constexpr std::array<std::string_view, 4> kGameWindowClasses = {"Valve001", "UnrealWindow",
+                                                                "UnityWndClass", "SDL_app"};
+
+constexpr std::array<std::string_view, 4> kStoreFolders = {"/steamapps/common/", "/epic games/",
+                                                           "/gog games/", "/xboxgames/"};
+
+constexpr std::array<std::string_view, 13> kGameFileNames = {"cs2.exe",
+                                                             "dota2.exe",
+                                                             "repo.exe",
+                                                             "lethal company.exe",
+                                                             "valheim.exe",
+                                                             "terraria.exe",
+                                                             "raft.exe",
+                                                             "rustclient.exe",
+                                                             "phasmophobia.exe",
+                                                             "stardew valley.exe",
+                                                             "minecraft.windows.exe",
+                                                             "valorant-win64-shipping.exe",
+                                                             "league of legends.exe"};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one code point at `i`, advancing past it; a malformed sequence yields U+FFFD and
+// advances past its longest valid prefix (at least one byte).
+char32_t decode(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i++);
+  if (lead < 0x80) return lead;
+  int length = 0;
+  char32_t cp = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 1;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 2;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 3;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return kReplacement;
+  }
+  for (int k = 0; k < length; ++k) {
+    if (i >= s.size() || byte(i) < low || byte(i) > high) return kReplacement;
+    cp = (cp << 6) | (byte(i++) & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return cp;
+}
+
+void encode(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The C library's Unicode case table, independent of the process's own locale.
+locale_t unicode_ctype() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return locale;
+}
+
+bool ends_with_final_sigma_context(std::string_view s, std::size_t after) {
+  // A capital sigma ends a word when no letter follows it.
+  if (after >= s.size()) return true;
+  std::size_t i = after;
+  const char32_t next = decode(s, i);
+  const locale_t locale = unicode_ctype();
+  return !(locale ? iswalpha_l(static_cast<wint_t>(next), locale) : std::iswalpha(next));
+}
+
+}  // namespace
+
+bool is_game_window_class(std::string_view class_name) {
+  return std::ranges::find(kGameWindowClasses, class_name) != kGameWindowClasses.end();
+}
+
+std::string lower_case_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const locale_t locale = unicode_ctype();
+  bool after_letter = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = decode(text, i);
+    if (cp == 0x0130) {
+      // Capital I with dot lower-cases to two code points.
+      encode(U'i', out);
+      encode(0x0307, out);
+    } else if (cp == 0x03A3) {
+      encode(after_letter && ends_with_final_sigma_context(text, i) ? 0x03C2 : 0x03C3, out);
+    } else if (cp < 0x80) {
+      encode(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp, out);
+    } else {
+      encode(locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp, out);
+    }
+    after_letter = locale ? iswalpha_l(static_cast<wint_t>(cp), locale) != 0
+                          : (cp < 0x80 && std::isalpha(static_cast<int>(cp)));
+  }
+  return out;
+}
+
+bool is_game_program(std::string_view image_path) {
+  const std::string lower = lower_case_utf8(image_path);
+  for (const std::string_view folder : kStoreFolders) {
+    if (lower.find(folder) != std::string::npos) return true;
+  }
+  const std::size_t slash = lower.rfind('/');
+  const std::string_view file = slash == std::string::npos
+                                    ? std::string_view(lower)
+                                    : std::string_view(lower).substr(slash + 1);
+  return std::ranges::find(kGameFileNames, file) != kGameFileNames.end();
+}
+
+std::optional<Placement> game_window_check(platform::WindowSystem& windows,
+                                           platform::WindowId main) {
+  const std::optional<platform::WindowId> front = windows.foreground_window();
+  const bool away = windows.is_minimized(main) || !windows.is_visible(main);
+  if (!away && (!front || *front == main)) return std::nullopt;
+
+  const std::optional<platform::Rect> monitor = windows.monitor_nearest(front.value_or(main));
+  if (!monitor) return std::nullopt;
+  const auto height = static_cast<std::int64_t>(monitor->bottom) - monitor->top;
+  const Placement placement{
+      monitor->left, monitor->top,
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(height, INT32_MIN, INT32_MAX))};
+  if (away) return placement;
+
+  const bool fullscreen = windows.is_fullscreen(*front);
+  if (const auto name = windows.class_name(*front); name && is_game_window_class(*name)) {
+    return placement;
+  }
+  if (fullscreen) return placement;
+
+  const std::optional<std::uint32_t> pid = windows.process_id(*front);
+  if (!pid || *pid == 0 || *pid == windows.own_process_id()) return std::nullopt;
+  const std::optional<std::string> path = windows.process_image_path(*pid);
+  if (path && is_game_program(*path)) return placement;
+  return std::nullopt;
+}
+
+}  // namespace morvast_app::overlay

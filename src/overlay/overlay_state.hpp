@@ -1,0 +1,31 @@
+#pragma once
+// The roster shared between the two overlay commands and the overlay thread.
+#include <condition_variable>
+#include <mutex>
+
+#include "host/host.hpp"
+#include "host/result.hpp"
+
+namespace morvast_app::overlay {
+
+struct Overlay {
+  // Guards players, channel and shown; held only for short steps that never wait on a page or
+  // on the window system.
+  std::mutex lock;
+  // The roster as the main page last sent it: at most 10 opaque entries, forwarded untouched.
+  Json players = Json::array();
+  // The channel the overlay page bound last; replaced on a new bind, never cleared.
+  host::PageChannelPtr channel;
+  // True while the overlay window is on screen showing this roster.
+  bool shown = false;
+  // Raised when the roster turns from empty to non-empty or back.
+  std::condition_variable wake;
+};
+
+inline constexpr std::size_t kMaxPlayers = 10;
+
+// Sends the whole roster as one JSON array over the bound channel; the caller holds the lock.
+// A failed send is ignored: the next push tries the channel again.
+void push_roster_locked(const Overlay& overlay);
+
+}  // namespace morvast_app::overlay

@@ -1,0 +1,59 @@
+#pragma once
+// The overlay window and the thread that keeps it over the game while a roster exists.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "host/host.hpp"
+#include "host/result.hpp"
+#include "overlay/game_detection.hpp"
+#include "overlay/overlay_state.hpp"
+#include "platform/window_system.hpp"
+
+namespace morvast_app::overlay {
+
+inline constexpr std::chrono::milliseconds kLongestPassWait{350};
+
+// The timed wait between two passes; called with the roster lock held, and must return when
+// `wake` is raised.
+class PassWait {
+ public:
+  virtual ~PassWait() = default;
+  virtual void wait(std::unique_lock<std::mutex>& lock, std::condition_variable& wake) = 0;
+};
+
+class RealPassWait final : public PassWait {
+ public:
+  void wait(std::unique_lock<std::mutex>& lock, std::condition_variable& wake) override {
+    wake.wait_for(lock, kLongestPassWait);
+  }
+};
+
+// Truncates toward zero, saturating at the 32-bit limits; not-a-number gives 0.
+std::int32_t to_int(double value);
+
+// Where the overlay goes on a monitor: at its left edge, centred 45 % down, 100 by 640 logical
+// pixels at the window's scale, never taller than 84 % of the monitor.
+platform::Geometry overlay_geometry(const Placement& placement, double scale);
+
+host::WebviewWindowSpec overlay_window_spec();
+
+// Builds the hidden, click-through overlay window.
+Result<host::WindowPtr> create_overlay_window(host::App& app);
+
+void hide_overlay_window(platform::WindowSystem& windows, const host::Window& window);
+
+// The overlay thread's body. Returns only when the window cannot be built (after one
+// "Overlay: " line on standard error) or its native handle cannot be read.
+void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platform::WindowId main,
+                         PassWait& wait);
+
+// Finds the main window and starts the detached overlay thread over the given window system.
+Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSystem> windows);
+
+// The setup hook's body: the same over the X11 window system.
+Result<void> overlay_setup(host::App& app);
+
+}  // namespace morvast_app::overlay
