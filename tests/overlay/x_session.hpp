@@ -19,6 +19,8 @@ class XSession {
   ~XSession();
 
   const std::string& display() const { return display_; }
+  // A process of another program: the X server.
+  pid_t server_pid() const { return server_; }
 
  private:
   XSession() = default;
