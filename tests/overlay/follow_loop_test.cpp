@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -379,6 +381,18 @@ TEST(OverlaySetup, NeedsTheMainWindowAndItsHandle) {
     EXPECT_FALSE(overlay_setup(app, windows).ok());
   }
   EXPECT_EQ(windows->foreground_queries(), 0);
+}
+
+TEST(OverlaySetup, WithoutAnXDisplayTheProgramRunsWithoutOverlay) {
+  unsetenv("DISPLAY");
+  FakeApp app;
+  ASSERT_TRUE(app.state_.manage(std::make_shared<Overlay>()).ok());
+  app.add_window(std::make_shared<testing::FakeWindow>("main", kMain));
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(overlay_setup(app).ok());
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.rfind("Overlay: cannot open X display", 0), 0u) << written;
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
 }
 
 TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
