@@ -156,6 +156,7 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
   auto script = bridge_script(params.label);
   if (!script) return Error{script.error()};
   const QString links = read_resource(QStringLiteral(":/morvast/link_opener.js"));
+  const QString app_fetch = read_resource(QStringLiteral(":/morvast/app_fetch.js"));
 
   auto view = std::make_unique<QWebEngineView>();
   view->setWindowFlags(flags_for(params));
@@ -173,6 +174,7 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
   page->setBackgroundColor(params.background);
   page->scripts().insert(document_script(QStringLiteral("morvast-bridge"), script.value()));
   page->scripts().insert(document_script(QStringLiteral("morvast-links"), links));
+  page->scripts().insert(document_script(QStringLiteral("morvast-fetch"), app_fetch));
   auto* channel = new QWebChannel(page);
   auto* bridge = new WebBridge(*this, handler_, window, *page);
   bridge->setParent(page);
