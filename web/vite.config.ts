@@ -1,16 +1,36 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 
+// Which output chunk a module belongs to: the shared script carries the component library, the page
+// bridge client and the avatar helpers for both pages; the voice module carries the media client.
+export function chunkFor(id: string): string | undefined {
+  const path = id.replaceAll("\\", "/");
+  if (path.includes("/node_modules/livekit-client/") || path.includes("/src/pilot/")) return "Pilot";
+  if (
+    path.includes("/node_modules/preact/") ||
+    path.includes("/node_modules/@fontsource-variable/") ||
+    path.includes("/src/shared/")
+  ) {
+    return "index";
+  }
+  return undefined;
+}
+
 export default defineConfig({
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   build: {
-    outDir: "dist",
+    // The native build points this at its own build folder.
+    outDir: process.env.MORVAST_DIST_DIR ?? "dist",
+    chunkSizeWarningLimit: 1024,
     emptyOutDir: true,
+    target: "es2022",
+    modulePreload: { polyfill: false },
     rollupOptions: {
       input: {
         index: resolve(__dirname, "index.html"),
         overlay: resolve(__dirname, "overlay.html"),
       },
+      output: { manualChunks: chunkFor },
     },
   },
   test: {

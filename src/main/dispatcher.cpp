@@ -1,8 +1,27 @@
 #include "main/dispatcher.hpp"
 
+#include <exception>
 #include <utility>
 
 namespace morvast_app {
+namespace {
+
+// No exception crosses the bridge: a command that throws answers with an error instead of ending
+// the process (on the runtime it would end the process outright).
+void run_guarded(const std::function<void(host::App&, bridge::Call)>& wrapper, host::App& app,
+                 bridge::Call call) {
+  const bridge::Responder respond = call.respond;
+  const std::string name = call.name;
+  try {
+    wrapper(app, std::move(call));
+  } catch (const std::exception& error) {
+    if (respond) respond(Error{"command " + name + " failed: " + error.what()});
+  } catch (...) {
+    if (respond) respond(Error{"command " + name + " failed"});
+  }
+}
+
+}  // namespace
 
 Command sync_command(std::function<CommandResult(host::App&, const bridge::Call&)> body) {
   return Command{Command::Runs::sync, [body = std::move(body)](host::App& app, bridge::Call call) {
@@ -25,10 +44,10 @@ bool Dispatcher::dispatch(host::App& app, bridge::Call call) const {
   if (it == commands_.end()) return false;
   const Command& command = it->second;
   if (command.runs == Command::Runs::sync) {
-    command.wrapper(app, std::move(call));
+    run_guarded(command.wrapper, app, std::move(call));
   } else {
     runtime_.spawn([&app, wrapper = command.wrapper, call = std::move(call)]() mutable {
-      wrapper(app, std::move(call));
+      run_guarded(wrapper, app, std::move(call));
     });
   }
   return true;

@@ -1,1 +1,6 @@
-export {};
+import { render } from "preact";
+import "../shared/fonts";
+import "./overlay.css";
+
+const root = document.getElementById("root");
+if (root) render(null, root);

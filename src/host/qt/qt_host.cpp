@@ -1,0 +1,85 @@
+#include "host/qt/qt_host.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include "host/qt/asset_scheme.hpp"
+#include "host/qt/gui_thread.hpp"
+#include "host/qt/qt_app.hpp"
+
+namespace morvast_app::host::qt {
+namespace {
+
+// Clears the GUI thread's post target however run() ends.
+struct GuiThreadAttachment {
+  explicit GuiThreadAttachment(QObject* target) { GuiThread::attach(target); }
+  ~GuiThreadAttachment() { GuiThread::attach(nullptr); }
+  GuiThreadAttachment(const GuiThreadAttachment&) = delete;
+  GuiThreadAttachment& operator=(const GuiThreadAttachment&) = delete;
+};
+
+void configure(QWebEngineProfile& profile) {
+  QWebEngineSettings* settings = profile.settings();
+  // Pages open nothing outside through unknown schemes; links go through the host's opener.
+  settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+  settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+}
+
+}  // namespace
+
+std::string engine_flags(const std::string& configured, bool as_root, const char* inherited) {
+  std::string flags = configured;
+  // The engine's sandbox cannot start as root.
+  if (as_root) flags += " --no-sandbox";
+  if (inherited && *inherited) flags += std::string(" ") + inherited;
+  return flags;
+}
+
+Result<void> Builder::run(config::Context context) && {
+  if (!context.assets) return Error{"the configuration carries no assets"};
+  if (!opener_) return Error{"no URL opener was added"};
+  if (!handler_) return Error{"no command handler was installed"};
+
+  const std::string flags = engine_flags(context.main_window.additional_browser_args,
+                                         geteuid() == 0, std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+  register_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+  // The host reads no command line of its own.
+  static char program[] = "morvast";
+  static char* argv[] = {program, nullptr};
+  static int argc = 1;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(context.product_name));
+  QApplication::setApplicationVersion(QString::fromStdString(context.version));
+  QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
+
+  QObject gui_target;
+  const GuiThreadAttachment attachment(&gui_target);
+
+  // One named profile for every window, so that page storage persists between runs.
+  QWebEngineProfile profile(QStringLiteral("morvast"));
+  configure(profile);
+  AssetSchemeHandler scheme(*context.assets, context.csp, nullptr);
+  profile.installUrlSchemeHandler(kAppScheme, &scheme);
+
+  QtApp app(state_, *opener_, handler_, profile);
+  if (auto main = app.create_window(params_from(context.main_window)); !main) {
+    return Error{"cannot build the main window: " + main.error()};
+  }
+  if (setup_) {
+    if (auto ready = setup_(app); !ready) return Error{"the setup hook failed: " + ready.error()};
+  }
+  if (const int code = QApplication::exec(); code != 0) {
+    return Error{"the event loop ended with code " + std::to_string(code)};
+  }
+  return {};
+}
+
+}  // namespace morvast_app::host::qt

@@ -1,0 +1,36 @@
+#pragma once
+// The Qt WebEngine host: its builder, and what running it does.
+#include <memory>
+
+#include "config/generated_context.hpp"
+#include "host/host.hpp"
+#include "host/host_hooks.hpp"
+
+namespace morvast_app::host::qt {
+
+class Builder {
+ public:
+  template <class T>
+  Result<void> manage(std::shared_ptr<T> value) {
+    return state_.manage(std::move(value));
+  }
+  void setup(SetupHook hook) { setup_ = std::move(hook); }
+  void opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
+  void invoke_handler(CommandHandler handler) { handler_ = std::move(handler); }
+
+  // Starts the web engine, opens the configuration's main window, calls the setup hook and runs
+  // the event loop on this thread until the application ends. Errors when any of that fails.
+  Result<void> run(config::Context context) &&;
+
+ private:
+  ManagedState state_;
+  SetupHook setup_;
+  std::unique_ptr<UrlOpener> opener_;
+  CommandHandler handler_;
+};
+
+// The engine switches for a configuration: its own, the sandbox switch when running as root,
+// then whatever the environment already asked for.
+std::string engine_flags(const std::string& configured, bool as_root, const char* inherited);
+
+}  // namespace morvast_app::host::qt

@@ -1,0 +1,24 @@
+#pragma once
+// The window and legal commands, and their registration.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.hpp"
+#include "main/dispatcher.hpp"
+
+namespace morvast_app {
+
+// Acts on the calling window; only "main" may. Answers the maximised state (false for "close").
+CommandResult window_action(host::Window& window, std::string_view action);
+
+// The address of a legal page on the maker's site, or nothing for an unknown topic.
+std::optional<std::string> legal_page_url(std::string_view site, std::string_view topic);
+
+// Opens a legal page with the system's default handler.
+CommandResult open_legal(host::UrlOpener& opener, std::string_view site, std::string_view topic);
+
+// Registers window_action and open_legal.
+Result<void> register_app_commands(Dispatcher& dispatcher);
+
+}  // namespace morvast_app

@@ -1,0 +1,118 @@
+#include "main/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/qt/qt_host.hpp"
+#include "host/qt/url_opener.hpp"
+#include "main/app_commands.hpp"
+#include "main/dispatcher.hpp"
+#include "runtime/task_runtime.hpp"
+
+namespace morvast_app::startup {
+namespace {
+
+constexpr const char* kConfigThreadName = "generated-ctx";
+
+std::string thread_name() {
+  char name[16] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return "<unnamed>";
+  return name;
+}
+
+void report_panic(std::string_view message) {
+  std::fprintf(stderr, "thread '%s' panicked:\n%.*s\n", thread_name().c_str(),
+               static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+}
+
+struct ConfigJob {
+  const ContextBuilder& build;
+  const assets::AssetSet& assets;
+  std::optional<config::Context> context;
+  bool panicked = false;
+};
+
+void* config_thread_main(void* raw) {
+  auto& job = *static_cast<ConfigJob*>(raw);
+  pthread_setname_np(pthread_self(), kConfigThreadName);
+  try {
+    job.context = job.build(job.assets);
+  } catch (const std::exception& error) {
+    report_panic(error.what());
+    job.panicked = true;
+  } catch (...) {
+    report_panic("Box<dyn Any>");
+    job.panicked = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void panic(std::string_view message) {
+  report_panic(message);
+  std::exit(kFailureExitCode);
+}
+
+config::Context build_on_config_thread(const ContextBuilder& build,
+                                       const assets::AssetSet& assets) {
+  ConfigJob job{build, assets, std::nullopt, false};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int failure = pthread_attr_setstacksize(&attributes, kConfigStackBytes);
+  pthread_t thread{};
+  if (failure == 0) failure = pthread_create(&thread, &attributes, config_thread_main, &job);
+  pthread_attr_destroy(&attributes);
+  if (failure != 0) {
+    panic(std::string("unable to create thread with 8MiB stack: ") + std::strerror(failure) +
+          " (os error " + std::to_string(failure) + ")");
+  }
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.context) {
+    std::fputs("the generated context panicked during creation\n", stderr);
+    std::fflush(stderr);
+    std::exit(kFailureExitCode);
+  }
+  return std::move(*job.context);
+}
+
+int run(const Assembly& assembly) {
+  host::qt::Builder builder;
+
+  // ---- Managed state: the overlay roster, registered here and only here. -------------------
+  // builder.manage(std::make_shared<overlay::Overlay>())  (arrives with the overlay branch)
+
+  // ---- Setup hook: hands the application to the overlay's setup (see main.cpp). ------------
+  builder.setup(assembly.setup);
+
+  builder.opener(std::make_unique<host::qt::DesktopUrlOpener>());
+
+  // After the builder, so that its tasks have ended before the host's state goes.
+  runtime::TaskRuntime runtime;
+  Dispatcher dispatcher(runtime);
+  if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
+  // ---- Commands of the other subsystems, registered here. ------------------------------------
+  // register_pilot_commands(dispatcher, runtime);
+  // register_steam_commands(dispatcher, runtime);
+  // register_overlay_commands(dispatcher);
+  builder.invoke_handler([&dispatcher](host::App& app, bridge::Call call) {
+    return dispatcher.dispatch(app, std::move(call));
+  });
+
+  config::Context context = build_on_config_thread(assembly.build_context, assembly.assets);
+
+  if (auto ran = std::move(builder).run(std::move(context)); !ran) {
+    panic("MORVAST startup failed: " + ran.error());
+  }
+  return 0;
+}
+
+}  // namespace morvast_app::startup

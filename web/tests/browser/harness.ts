@@ -1,0 +1,123 @@
+// Shared pieces of the browser tests: a tiny static server over the page build, and Chromium
+// driven by Playwright with a fresh profile. Use `openPages()` in a test file's beforeAll.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+
+export const distDir = resolve(process.env.MORVAST_DIST_DIR ?? fileURLToPath(new URL("../../dist/", import.meta.url)));
+
+const contentTypes: Record<string, string> = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".webp": "image/webp",
+  ".wav": "audio/x-wav",
+  ".woff2": "application/font-woff",
+};
+
+export interface ServedRequest {
+  path: string;
+  status: number;
+}
+
+export interface StaticServer {
+  origin: string;
+  requests: ServedRequest[];
+  misses(): ServedRequest[];  // failed requests made by the pages
+  close(): Promise<void>;
+}
+
+// Serves the build read-only; every path that names no file is a miss (404), recorded.
+export async function serveDist(root = distDir): Promise<StaticServer> {
+  if (!existsSync(join(root, "index.html"))) throw new Error(`No page build at ${root}; run npm run build`);
+  const requests: ServedRequest[] = [];
+  const server: Server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url ?? "/", "http://localhost").pathname);
+    const file = normalize(join(root, path === "/" ? "index.html" : path));
+    const inside = file.startsWith(root + sep);
+    const found = inside && existsSync(file) && statSync(file).isFile();
+    requests.push({ path, status: found ? 200 : 404 });
+    if (!found) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": contentTypes[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address() as AddressInfo;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    requests,
+    // The browser's own icon probe on a page without an icon is not a request of the pages.
+    misses: () => requests.filter((r) => r.status !== 200 && r.path !== "/favicon.ico"),
+    close: () => new Promise((done) => server.close(() => done())),
+  };
+}
+
+export function chromiumPath(): string {
+  if (process.env.MORVAST_CHROMIUM) return process.env.MORVAST_CHROMIUM;
+  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+}
+
+export const chromiumFlags = [
+  "--headless",
+  "--disable-gpu",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export interface Pages {
+  server: StaticServer;
+  context: BrowserContext;
+  // A new tab on `path` of the served build; page errors and failed requests are collected.
+  open(path: string): Promise<OpenedPage>;
+  close(): Promise<void>;
+}
+
+export interface OpenedPage {
+  page: Page;
+  errors: string[];
+  failedRequests: string[];
+}
+
+export async function openPages(): Promise<Pages> {
+  const server = await serveDist();
+  const profile = mkdtempSync(join(tmpdir(), "morvast-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: chromiumFlags,
+  });
+  return {
+    server,
+    context,
+    async open(path) {
+      const page = await context.newPage();
+      const errors: string[] = [];
+      const failedRequests: string[] = [];
+      page.on("pageerror", (error) => errors.push(error.message));
+      page.on("console", (message) => {
+        if (message.type() === "error" && !message.location().url.endsWith("/favicon.ico")) {
+          errors.push(message.text());
+        }
+      });
+      page.on("requestfailed", (request) => failedRequests.push(request.url()));
+      await page.goto(server.origin + path, { waitUntil: "load" });
+      return { page, errors, failedRequests };
+    },
+    async close() {
+      await context.close();
+      await server.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,14 @@
+// Browser tests: the built pages served on localhost, driven in Chromium through Playwright.
+// MORVAST_DIST_DIR names the page build to serve (default dist/); MORVAST_CHROMIUM the browser.
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    environment: "node",
+    include: ["tests/browser/**/*.test.ts"],
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
+    // One browser per test file; files run one after another to stay light on a shared machine.
+    fileParallelism: false,
+  },
+});
