@@ -14,6 +14,7 @@
 #include "host/qt/url_opener.hpp"
 #include "main/app_commands.hpp"
 #include "main/dispatcher.hpp"
+#include "overlay/overlay_commands.hpp"
 #include "runtime/task_runtime.hpp"
 
 namespace morvast_app::startup {
@@ -88,7 +89,9 @@ int run(const Assembly& assembly) {
   host::qt::Builder builder;
 
   // ---- Managed state: the overlay roster, registered here and only here. -------------------
-  // builder.manage(std::make_shared<overlay::Overlay>())  (arrives with the overlay branch)
+  if (auto managed = builder.manage(std::make_shared<overlay::Overlay>()); !managed) {
+    panic(managed.error());
+  }
 
   // ---- Setup hook: hands the application to the overlay's setup (see main.cpp). ------------
   builder.setup(assembly.setup);
@@ -102,7 +105,7 @@ int run(const Assembly& assembly) {
   // ---- Commands of the other subsystems, registered here. ------------------------------------
   // register_pilot_commands(dispatcher, runtime);
   // register_steam_commands(dispatcher, runtime);
-  // register_overlay_commands(dispatcher);
+  if (auto added = overlay::register_overlay_commands(dispatcher); !added) panic(added.error());
   builder.invoke_handler([&dispatcher](host::App& app, bridge::Call call) {
     return dispatcher.dispatch(app, std::move(call));
   });

@@ -71,6 +71,9 @@ Result<host::WindowPtr> create_overlay_window(host::App& app) {
   if (!built) return Error{built.error()};
   host::WindowPtr window = std::move(built).value();
   if (!window) return Error{"the host built no overlay window"};
+  // A window built hidden may have no native window yet; asking for its handle makes one, which
+  // the click-through setting needs. A missing handle is dealt with where it is used.
+  (void)window->native_handle();
   if (auto click_through = window->set_ignore_cursor_events(true); !click_through) {
     return Error{click_through.error()};
   }
