@@ -1,0 +1,78 @@
+// Extra memory of the overlay window: the proportional set size (PSS) of the program and its
+// web engine processes before the overlay window exists and after it is built and shown, in one run.
+// Usage: node --experimental-websocket overlay_memory_bench.mjs <program> <x_probe>
+import { readFileSync, readdirSync } from "node:fs";
+import { waitFor } from "../../tests/e2e/cdp.mjs";
+import { OVERLAY_TITLE, ProgramSession } from "../../tests/overlay/e2e/program_session.mjs";
+
+const SETTLE_MS = 4000;
+const TARGET_MB = 30;
+
+function processTree(root) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [];
+  const queue = [root];
+  while (queue.length) {
+    const pid = queue.shift();
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+function pssKiB(root) {
+  let total = 0;
+  for (const pid of processTree(root)) {
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      if (match) total += Number(match[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+const session = new ProgramSession(...process.argv.slice(2, 4));
+let code = 1;
+try {
+  if (!(await session.start())) throw new Error("Xvfb is not installed");
+  const mainPage = await session.page("index.html");
+  await settle();
+  const before = pssKiB(session.process.pid);
+
+  await mainPage.evaluate(`window.__MORVAST_IPC__.invoke("sync_overlay", { players: [{ id: "self", name: "Lera" }] })`);
+  await session.startGame("Valve001");
+  await waitFor(() => {
+    const id = session.windowByTitle(OVERLAY_TITLE);
+    return id && session.inspect(id).viewable;
+  }, { what: "the overlay window on screen" });
+  const overlayPage = await session.page("overlay.html");
+  await settle();
+  const after = pssKiB(session.process.pid);
+
+  const extraMB = (after - before) / 1024;
+  console.log(`program PSS without overlay window  ${(before / 1024).toFixed(1)} MB (baseline)`);
+  console.log(`program PSS with overlay window     ${(after / 1024).toFixed(1)} MB`);
+  console.log(`extra for the overlay window         ${extraMB.toFixed(1)} MB = ${(after / before).toFixed(3)} x baseline; target <= ${TARGET_MB} MB`);
+  mainPage.close();
+  overlayPage.close();
+  code = extraMB <= TARGET_MB ? 0 : 2;
+} catch (error) {
+  console.error(error);
+} finally {
+  await session.close();
+}
+process.exit(code);
