@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "overlay/game_detection.hpp"
@@ -21,17 +22,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double median_us(const std::function<void()>& call, int runs) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
-  for (int i = 0; i < 50; ++i) call();
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
+double elapsed_us(const std::function<void()>& call) {
+  const auto start = Clock::now();
+  call();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+  std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
+  return times[times.size() / 2];
+}
+
+// Medians of the call and of the baseline, timed alternately so that load on the machine weighs
+// on both alike.
+std::pair<double, double> medians_us(const std::function<void()>& call,
+                                     const std::function<void()>& baseline, int runs) {
+  for (int i = 0; i < 50; ++i) {
     call();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    baseline();
   }
-  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<std::size_t>(runs / 2)];
+  std::vector<double> calls;
+  std::vector<double> baselines;
+  for (int i = 0; i < runs; ++i) {
+    calls.push_back(elapsed_us(call));
+    baselines.push_back(elapsed_us(baseline));
+  }
+  return {median(calls), median(baselines)};
 }
 
 Window make_window(Display* dpy, const char* class_name, long pid) {
@@ -83,22 +99,22 @@ int main() {
   constexpr int kRuns = 2000;
 
   Display* probe = XOpenDisplay(session->display().c_str());
-  const double round_trip = median_us([&] { XSync(probe, False); }, kRuns);
+  const auto round_trip = [&] { XSync(probe, False); };
+  const auto check = [&] { (void)morvast_app::overlay::game_window_check(windows, main); };
 
   activate(dpy, game, windows);
-  const double class_match =
-      median_us([&] { (void)morvast_app::overlay::game_window_check(windows, main); }, kRuns);
+  const auto [class_match, trip_a] = medians_us(check, round_trip, kRuns);
   activate(dpy, other, windows);
-  const double full_path =
-      median_us([&] { (void)morvast_app::overlay::game_window_check(windows, main); }, kRuns);
+  const auto [full_path, trip_b] = medians_us(check, round_trip, kRuns);
 
-  std::printf("X round trip (baseline)          median %8.1f us\n", round_trip);
+  std::printf("X round trip (baseline)          median %8.1f us\n", trip_a);
   std::printf(
       "game check, class match          median %8.1f us  = %5.1f round trips  %5.3f of 1 ms\n",
-      class_match, class_match / round_trip, class_match / 1000.0);
+      class_match, class_match / trip_a, class_match / 1000.0);
+  std::printf("X round trip (baseline)          median %8.1f us\n", trip_b);
   std::printf(
       "game check, program path read    median %8.1f us  = %5.1f round trips  %5.3f of 1 ms\n",
-      full_path, full_path / round_trip, full_path / 1000.0);
+      full_path, full_path / trip_b, full_path / 1000.0);
   XCloseDisplay(probe);
   XCloseDisplay(dpy);
   return full_path <= 1000.0 && class_match <= 1000.0 ? 0 : 2;
