@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "fake_host.hpp"
@@ -396,9 +396,10 @@ TEST(OverlaySetup, WithoutAnXDisplayTheProgramRunsWithoutOverlay) {
 }
 
 TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
-  // The app outlives the detached thread: it stays parked on the roster for the process's life.
-  static FakeApp app;
-  static const auto roster = std::make_shared<Overlay>();
+  // The detached thread lives as long as the process, so the app it uses must too.
+  static std::vector<std::unique_ptr<FakeApp>> apps;
+  FakeApp& app = *apps.emplace_back(std::make_unique<FakeApp>());
+  const auto roster = std::make_shared<Overlay>();
   ASSERT_TRUE(app.state_.manage(roster).ok());
   const auto main = std::make_shared<testing::FakeWindow>("main", kMain);
   app.add_window(main);

@@ -37,16 +37,13 @@ class X11WindowSystemTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string why;
     bool missing_server = false;
-    session_ = testing::XSession::start(why, missing_server).release();
+    session_ = testing::XSession::start(why, missing_server);
     if (!session_) {
       if (missing_server) GTEST_SKIP() << why;
       FAIL() << why;
     }
   }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
-  }
+  static void TearDownTestSuite() { session_.reset(); }
 
   void SetUp() override {
     if (!session_) GTEST_SKIP() << "no X session";
@@ -139,7 +136,7 @@ class X11WindowSystemTest : public ::testing::Test {
     return std::find(states.begin(), states.end(), atom(state)) != states.end();
   }
 
-  static inline testing::XSession* session_ = nullptr;
+  static inline std::unique_ptr<testing::XSession> session_;
   Display* dpy_ = nullptr;
   std::unique_ptr<WindowSystem> windows_;
   std::vector<Window> made_;
