@@ -130,7 +130,10 @@ HttpOutcome https_get(const HttpRequest& request) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return HttpFailure::no_response;
-    Exchange exchange{.easy = easy.get(), .request = &request, .requested = &requested};
+    Exchange exchange;
+    exchange.easy = easy.get();
+    exchange.request = &request;
+    exchange.requested = &requested;
     if (curl_easy_setopt(easy.get(), CURLOPT_URL, requested.back().c_str()) != CURLE_OK ||
         curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left)) != CURLE_OK ||
         curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
