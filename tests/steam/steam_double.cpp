@@ -1,42 +1,63 @@
 #include "steam_double.hpp"
 
+#include <sys/socket.h>
+
 #include <asio.hpp>
 #include <asio/ssl.hpp>
+#include <condition_variable>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 namespace morvast_test {
 
-using asio::awaitable;
-using asio::use_awaitable;
 using asio::ip::tcp;
 
+// One thread accepts, one thread per connection answers with blocking I/O; stopping wakes every
+// scripted pause and shuts the sockets down so that no thread outlives the double.
 struct SteamDouble::Server {
+  asio::io_context io;  // owns the sockets; all I/O here is synchronous
   asio::ssl::context tls{asio::ssl::context::tls_server};
-  asio::io_context io;
   tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
   mutable std::mutex lock;
+  std::condition_variable wake;
+  bool stopping = false;
   std::map<std::string, ScriptedReply> routes;
   std::vector<std::string> requests;
-  std::thread thread;
+  std::set<int> open_sockets;
+  std::vector<std::thread> connections;
+  std::thread accepting;
 
   Server() {
     tls.use_certificate_chain_file(STEAM_TEST_PKI_DIR "/server.pem");
     tls.use_private_key_file(STEAM_TEST_PKI_DIR "/server.key", asio::ssl::context::pem);
-    asio::co_spawn(io, accept_loop(), asio::detached);
-    thread = std::thread([this] { io.run(); });
+    accepting = std::thread([this] { accept_loop(); });
   }
 
   ~Server() {
-    io.stop();
-    thread.join();
+    {
+      const std::lock_guard guard(lock);
+      stopping = true;
+      for (const int socket : open_sockets) ::shutdown(socket, SHUT_RDWR);
+    }
+    wake.notify_all();
+    ::shutdown(acceptor.native_handle(), SHUT_RDWR);
+    accepting.join();
+    for (auto& connection : connections) connection.join();
   }
 
-  awaitable<void> accept_loop() {
+  void accept_loop() {
     for (;;) {
-      tcp::socket socket = co_await acceptor.async_accept(use_awaitable);
-      asio::co_spawn(io, answer(std::move(socket)), asio::detached);
+      tcp::socket socket(io);
+      asio::error_code error;
+      acceptor.accept(socket, error);
+      const std::lock_guard guard(lock);
+      if (stopping) return;
+      if (error) continue;
+      open_sockets.insert(socket.native_handle());
+      connections.emplace_back(
+          [this, socket = std::move(socket)]() mutable { answer(std::move(socket)); });
     }
   }
 
@@ -47,55 +68,64 @@ struct SteamDouble::Server {
     return it == routes.end() ? page(404, "not found") : it->second;
   }
 
-  static awaitable<void> pause(std::chrono::milliseconds delay) {
-    if (delay.count() == 0) co_return;
-    asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-    co_await timer.async_wait(use_awaitable);
+  // False when the double is stopping.
+  bool pause(std::chrono::milliseconds delay) {
+    std::unique_lock guard(lock);
+    return !wake.wait_for(guard, delay, [this] { return stopping; });
   }
 
-  awaitable<void> answer(tcp::socket socket) {
-    try {
-      asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
-      co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
-      std::string head;
-      co_await asio::async_read_until(stream, asio::dynamic_buffer(head), "\r\n\r\n",
-                                      use_awaitable);
-      const auto first_space = head.find(' ');
-      const auto second_space = head.find(' ', first_space + 1);
-      const ScriptedReply reply =
-          reply_for(head.substr(first_space + 1, second_space - first_space - 1));
-
-      co_await pause(reply.delay_before_headers);
-      std::size_t size = 0;
-      for (const auto& chunk : reply.chunks) size += chunk.size();
-      std::ostringstream out;
-      out << "HTTP/1.1 " << reply.status << " Scripted\r\nConnection: close\r\n";
-      for (const auto& [name, value] : reply.headers) out << name << ": " << value << "\r\n";
-      if (reply.chunked) {
-        out << "Transfer-Encoding: chunked\r\n";
-      } else {
-        out << "Content-Length: " << reply.declared_length.value_or(size) << "\r\n";
-      }
-      out << "\r\n";
-      co_await asio::async_write(stream, asio::buffer(out.str()), use_awaitable);
-      for (std::size_t i = 0; i < reply.chunks.size(); ++i) {
-        if (i > 0) co_await pause(reply.delay_between_chunks);
-        const std::string& chunk = reply.chunks[i];
-        if (chunk.empty()) continue;
-        std::string framed = chunk;
-        if (reply.chunked) {
-          std::ostringstream length;
-          length << std::hex << chunk.size() << "\r\n";
-          framed = length.str() + chunk + "\r\n";
-        }
-        co_await asio::async_write(stream, asio::buffer(framed), use_awaitable);
-      }
-      if (reply.chunked)
-        co_await asio::async_write(stream, asio::buffer("0\r\n\r\n", 5), use_awaitable);
-      stream.lowest_layer().close();
-    } catch (const std::exception&) {
-      // The client went away or the script cut the exchange; nothing to answer.
+  static std::string head_of(const ScriptedReply& reply) {
+    std::size_t size = 0;
+    for (const auto& chunk : reply.chunks) size += chunk.size();
+    std::ostringstream out;
+    out << "HTTP/1.1 " << reply.status << " Scripted\r\nConnection: close\r\n";
+    for (const auto& [name, value] : reply.headers) out << name << ": " << value << "\r\n";
+    if (reply.chunked) {
+      out << "Transfer-Encoding: chunked\r\n";
+    } else {
+      out << "Content-Length: " << reply.declared_length.value_or(size) << "\r\n";
     }
+    out << "\r\n";
+    return out.str();
+  }
+
+  static std::string framed(const ScriptedReply& reply, const std::string& chunk) {
+    if (!reply.chunked) return chunk;
+    std::ostringstream out;
+    out << std::hex << chunk.size() << "\r\n" << chunk << "\r\n";
+    return out.str();
+  }
+
+  void answer(tcp::socket socket) {
+    const int handle = socket.native_handle();
+    asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
+    converse(stream);
+    const std::lock_guard guard(lock);
+    open_sockets.erase(handle);
+    asio::error_code ignored;
+    stream.lowest_layer().close(ignored);
+  }
+
+  void converse(asio::ssl::stream<tcp::socket>& stream) {
+    asio::error_code error;
+    stream.handshake(asio::ssl::stream_base::server, error);
+    if (error) return;
+    std::string head;
+    asio::read_until(stream, asio::dynamic_buffer(head), "\r\n\r\n", error);
+    if (error) return;
+    const auto first_space = head.find(' ');
+    const auto second_space = head.find(' ', first_space + 1);
+    const ScriptedReply reply =
+        reply_for(head.substr(first_space + 1, second_space - first_space - 1));
+
+    if (!pause(reply.delay_before_headers)) return;
+    asio::write(stream, asio::buffer(head_of(reply)), error);
+    for (std::size_t i = 0; i < reply.chunks.size() && !error; ++i) {
+      if (i > 0 && !pause(reply.delay_between_chunks)) return;
+      if (reply.chunks[i].empty()) continue;
+      asio::write(stream, asio::buffer(framed(reply, reply.chunks[i])), error);
+    }
+    if (reply.chunked && !error) asio::write(stream, asio::buffer("0\r\n\r\n", 5), error);
   }
 };
 

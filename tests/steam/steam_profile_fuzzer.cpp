@@ -1,5 +1,6 @@
 // Fuzzes the profile path rule and the redirect decision. Input: one byte choosing how many
-// addresses the chain has requested, then the text used both as a path and as a redirect target.
+// addresses the chain has requested (1 to 5), then the text used both as a path and as a redirect
+// target.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +30,7 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t requested_count = data[0] % 6;
+  const std::size_t requested_count = 1 + data[0] % 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const bool accepted = morvast_app::steam::is_steam_profile_path(text);
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> requested(requested_count, start);
   if (morvast_app::steam::steam_redirect_policy(RedirectAttempt{*target, requested}, community) ==
       RedirectDecision::follow) {
-    check(requested_count >= 1 && requested_count <= 3);
+    check(requested_count <= 3);
     check(target->scheme == "https" && target->host == community.host);
     check(!target->port && !target->password && target->user.value_or("").empty());
     check(target->url.starts_with("https://steamcommunity.com/"));

@@ -130,6 +130,7 @@ TEST(ResolveUrlTest, RefusesWhatDoesNotParse) {
   EXPECT_FALSE(resolve_url(kStart, "https://steamcommunity.com:99999/id/y").has_value());
   EXPECT_FALSE(resolve_url(kStart, "https://exa mple.com/").has_value());
   EXPECT_FALSE(resolve_url("not a url", "/id/y").has_value());
+  EXPECT_FALSE(resolve_url(kStart, std::string("/id/lera\0/../../login", 21)).has_value());
 }
 
 }  // namespace

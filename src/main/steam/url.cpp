@@ -34,6 +34,10 @@ std::string ascii_lower(std::string text) {
 }  // namespace
 
 std::optional<UrlParts> resolve_url(std::string_view base, std::string_view reference) {
+  // curl reads C strings: an embedded NUL would silently cut the address short.
+  if (base.find('\0') != std::string_view::npos || reference.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
   const UrlHandle handle(curl_url());
   if (!handle) return std::nullopt;
   // Any scheme parses, so that the decision, not the parser, turns a foreign one away.
