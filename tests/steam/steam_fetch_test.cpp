@@ -128,6 +128,15 @@ TEST_F(SteamFetchTest, StoreBodiesThatAreNotJsonFail) {
   }
 }
 
+TEST_F(SteamFetchTest, StoreBodiesCutShortFail) {
+  ScriptedReply cut = page(200, R"({"570":{"data":{"short_description":"half)");
+  cut.declared_length = 4096;
+  steam.serve("/api/appdetails", cut);
+  steam.serve("/search/results/", cut);
+  expect_error(game_preview(sites, 570, true), "Steam response");
+  expect_error(steam_collection(sites, true), "Steam response");
+}
+
 TEST_F(SteamFetchTest, DeeplyNestedAnswersFailInsteadOfRecursing) {
   const std::size_t depth = 200000;
   const std::string nested = std::string(depth, '[') + std::string(depth, ']');
