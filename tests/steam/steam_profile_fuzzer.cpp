@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "main/steam/steam_profile.hpp"
+#include "main/steam/utf8.hpp"
 
 namespace {
 
@@ -26,12 +29,24 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// nlohmann's strict writer as an independent judge of UTF-8.
+bool json_accepts_utf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t requested_count = 1 + data[0] % 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  check(morvast_app::steam::is_valid_utf8(text) == json_accepts_utf8(text));
 
   const bool accepted = morvast_app::steam::is_steam_profile_path(text);
   check(accepted == std::regex_match(text, profile_grammar()));
