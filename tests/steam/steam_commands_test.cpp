@@ -142,7 +142,7 @@ TEST_F(SteamCommandsTest, ProfileCommandsRefuseBadPathsWithoutARequest) {
 TEST_F(SteamCommandsTest, ASlowSiteDoesNotHoldTheRuntime) {
   // The runtime has one worker: if the fetch blocked it, the next task could not run.
   ScriptedReply slow = page(200, "slow page");
-  slow.delay_before_headers = 1500ms;
+  slow.delay_before_headers = 2500ms;
   steam.serve("/id/lera/", slow);
   PendingCall fetch = make_call("steam_activity", {{"path", "id/lera"}});
   ASSERT_TRUE(dispatcher.dispatch(app, std::move(fetch.call)));
@@ -160,7 +160,7 @@ TEST_F(SteamCommandsTest, ASlowSiteDoesNotHoldTheRuntime) {
 
 TEST_F(SteamCommandsTest, CallsAnswerInTheOrderTheyFinish) {
   ScriptedReply slow = page(200, R"({"results_html":"slow"})");
-  slow.delay_before_headers = 800ms;
+  slow.delay_before_headers = 2s;
   steam.serve("/search/results/", slow);
   steam.serve("/id/lera/", page(200, "quick"));
   PendingCall first = make_call("steam_collection", {{"sale", true}});
