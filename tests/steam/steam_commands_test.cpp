@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fake_host.hpp"
 #include "steam_double.hpp"
@@ -171,6 +172,25 @@ TEST_F(SteamCommandsTest, CallsAnswerInTheOrderTheyFinish) {
   EXPECT_EQ(second.answer.get().value(), "quick");
   ASSERT_EQ(first.answer.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(first.answer.get().value(), "slow");
+}
+
+TEST(SteamRegistrationTest, FetchesStillRunningAreAnsweredWhenTheCommandsGoAway) {
+  SteamDouble steam;
+  ScriptedReply stalled = page(200, "late");
+  stalled.delay_before_headers = 60s;
+  steam.serve("/id/lera/", stalled);
+  runtime::TaskRuntime runtime{1};
+  PendingCall fetch = make_call("steam_activity", {{"path", "id/lera"}});
+  {
+    Dispatcher dispatcher{runtime};
+    ASSERT_TRUE(register_steam_commands(dispatcher, runtime, steam.sites()));
+    FakeApp app;
+    ASSERT_TRUE(dispatcher.dispatch(app, std::move(fetch.call)));
+    while (steam.requests().empty()) std::this_thread::sleep_for(5ms);
+  }
+  // Far sooner than the stall or the 8 s time-out would end it.
+  ASSERT_EQ(fetch.answer.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(fetch.answer.get().error(), "Steam unavailable");
 }
 
 TEST(SteamRegistrationTest, AddsEachCommandOnce) {

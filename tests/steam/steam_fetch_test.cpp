@@ -192,14 +192,14 @@ TEST_F(SteamFetchTest, StoreTimeOutCoversHeadersAndBody) {
   ScriptedReply slow_headers = page(200, morvast_test::fixture("appdetails_570.json"));
   slow_headers.delay_before_headers = 3s;
   steam.serve("/api/appdetails", slow_headers);
-  expect_error(game_preview(sites, 570, true, 500ms), "Steam unavailable");
+  expect_error(game_preview(sites, 570, true, {500ms}), "Steam unavailable");
 
   ScriptedReply slow_body;
   slow_body.chunks = {R"({"results_html":)", R"("late"})"};
   slow_body.chunked = true;
   slow_body.delay_between_chunks = 3s;
   steam.serve("/search/results/", slow_body);
-  expect_error(steam_collection(sites, true, 500ms), "Steam response");
+  expect_error(steam_collection(sites, true, {500ms}), "Steam response");
 }
 
 TEST_F(SteamFetchTest, ProfileFetchAsksForTheProfileOrItsFriends) {
@@ -368,14 +368,14 @@ TEST_F(SteamFetchTest, AStallIsCutAtTheTimeOut) {
   ScriptedReply stalled = page(200, "late");
   stalled.delay_before_headers = 3s;
   steam.serve("/id/lera/", stalled);
-  expect_error(steam_profile_fetch(sites, "id/lera", false, 500ms), "Steam unavailable");
+  expect_error(steam_profile_fetch(sites, "id/lera", false, {500ms}), "Steam unavailable");
 
   ScriptedReply stalled_body;
   stalled_body.chunks = {"<html>", "</html>"};
   stalled_body.chunked = true;
   stalled_body.delay_between_chunks = 3s;
   steam.serve("/id/lera/friends/", stalled_body);
-  expect_error(steam_profile_fetch(sites, "id/lera", true, 500ms), "Steam response");
+  expect_error(steam_profile_fetch(sites, "id/lera", true, {500ms}), "Steam response");
 }
 
 TEST_F(SteamFetchTest, OneDeadlineCoversEveryRedirect) {
@@ -389,8 +389,8 @@ TEST_F(SteamFetchTest, OneDeadlineCoversEveryRedirect) {
   ScriptedReply last = page(200, "arrived");
   last.delay_before_headers = 400ms;
   steam.serve("/id/hop2/", last);
-  expect_error(steam_profile_fetch(sites, "id/lera", false, 1000ms), "Steam unavailable");
-  const CommandResult in_time = steam_profile_fetch(sites, "id/lera", false, 5000ms);
+  expect_error(steam_profile_fetch(sites, "id/lera", false, {1000ms}), "Steam unavailable");
+  const CommandResult in_time = steam_profile_fetch(sites, "id/lera", false, {5000ms});
   ASSERT_TRUE(in_time) << in_time.error();
   EXPECT_EQ(in_time.value(), "arrived");
 }

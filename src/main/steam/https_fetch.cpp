@@ -97,6 +97,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const Exchange*>(user)->request->control.cancelled;
+  return cancelled != nullptr && cancelled->load() ? 1 : 0;
+}
+
 bool global_init() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
@@ -108,7 +113,9 @@ bool configure(CURL* easy, const HttpRequest& request) {
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   if (ok && !request.ca_file.empty()) {
     ok = curl_easy_setopt(easy, CURLOPT_CAINFO, request.ca_file.c_str()) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
@@ -120,7 +127,10 @@ bool configure(CURL* easy, const HttpRequest& request) {
 
 HttpOutcome https_get(const HttpRequest& request) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + request.total;
+  const auto deadline = Clock::now() + request.control.total;
+  const auto cancelled = [&request] {
+    return request.control.cancelled != nullptr && request.control.cancelled->load();
+  };
   if (!global_init()) return HttpFailure::client;
   const EasyHandle easy(curl_easy_init());
   if (!easy || !configure(easy.get(), request)) return HttpFailure::client;
@@ -129,7 +139,7 @@ HttpOutcome https_get(const HttpRequest& request) {
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return HttpFailure::no_response;
+    if (left <= 0 || cancelled()) return HttpFailure::no_response;
     Exchange exchange;
     exchange.easy = easy.get();
     exchange.request = &request;
@@ -137,7 +147,8 @@ HttpOutcome https_get(const HttpRequest& request) {
     if (curl_easy_setopt(easy.get(), CURLOPT_URL, requested.back().c_str()) != CURLE_OK ||
         curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left)) != CURLE_OK ||
         curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
-        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &exchange) != CURLE_OK) {
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &exchange) != CURLE_OK ||
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &exchange) != CURLE_OK) {
       return HttpFailure::client;
     }
     const CURLcode code = curl_easy_perform(easy.get());

@@ -1,34 +1,19 @@
 #include "main/steam/steam_commands.hpp"
 
-#include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "host/bridge.hpp"
+#include "main/steam/fetch_threads.hpp"
 #include "main/steam/steam_fetch.hpp"
 #include "main/steam/steam_open.hpp"
 
 namespace morvast_app {
 namespace {
 
+using steam::FetchThreads;
 using steam::SteamSites;
-
-struct FetchJob {
-  bridge::Responder respond;
-  std::function<CommandResult()> fetch;
-};
-
-// Runs the fetch on a thread of its own, which answers the call when the fetch ends.
-void answer_from_fetch_thread(bridge::Responder respond, std::function<CommandResult()> fetch) {
-  auto job = std::make_shared<FetchJob>(FetchJob{std::move(respond), std::move(fetch)});
-  try {
-    std::thread([job] { job->respond(job->fetch()); }).detach();
-  } catch (const std::system_error&) {
-    job->respond(Error{std::string(steam::kHttpError)});
-  }
-}
+using Threads = std::shared_ptr<FetchThreads>;
 
 Command open_store_command(const SteamSites& sites) {
   return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
@@ -60,37 +45,45 @@ Command steam_privacy_command(const SteamSites& sites) {
   });
 }
 
-Command game_preview_command(const SteamSites& sites) {
-  return async_command([sites](host::App&, bridge::Call call) {
+Command game_preview_command(const SteamSites& sites, const Threads& threads) {
+  return async_command([sites, threads](host::App&, bridge::Call call) {
     const auto app_id = bridge::arg_u32(call, "appId");
     if (!app_id) return call.respond(Error{app_id.error()});
     const auto english = bridge::arg_bool(call, "english");
     if (!english) return call.respond(Error{english.error()});
-    answer_from_fetch_thread(std::move(call.respond),
-                             [sites, app_id = app_id.value(), english = english.value()] {
-                               return steam::game_preview(sites, app_id, english);
-                             });
+    threads->run(
+        std::move(call.respond),
+        [sites, app_id = app_id.value(), english = english.value()](const auto& cancelled) {
+          return steam::game_preview(sites, app_id, english, {steam::kPreviewTimeout, &cancelled});
+        },
+        steam::kHttpError);
   });
 }
 
-Command steam_collection_command(const SteamSites& sites) {
-  return async_command([sites](host::App&, bridge::Call call) {
+Command steam_collection_command(const SteamSites& sites, const Threads& threads) {
+  return async_command([sites, threads](host::App&, bridge::Call call) {
     const auto sale = bridge::arg_bool(call, "sale");
     if (!sale) return call.respond(Error{sale.error()});
-    answer_from_fetch_thread(std::move(call.respond), [sites, sale = sale.value()] {
-      return steam::steam_collection(sites, sale);
-    });
+    threads->run(
+        std::move(call.respond),
+        [sites, sale = sale.value()](const auto& cancelled) {
+          return steam::steam_collection(sites, sale, {steam::kCollectionTimeout, &cancelled});
+        },
+        steam::kHttpError);
   });
 }
 
-Command profile_fetch_command(const SteamSites& sites, bool friends) {
-  return async_command([sites, friends](host::App&, bridge::Call call) {
+Command profile_fetch_command(const SteamSites& sites, const Threads& threads, bool friends) {
+  return async_command([sites, threads, friends](host::App&, bridge::Call call) {
     auto path = bridge::arg_text(call, "path");
     if (!path) return call.respond(Error{path.error()});
-    answer_from_fetch_thread(std::move(call.respond),
-                             [sites, friends, path = std::move(path).value()] {
-                               return steam::steam_profile_fetch(sites, path, friends);
-                             });
+    threads->run(
+        std::move(call.respond),
+        [sites, friends, path = std::move(path).value()](const auto& cancelled) {
+          return steam::steam_profile_fetch(sites, path, friends,
+                                            {steam::kProfileTimeout, &cancelled});
+        },
+        steam::kHttpError);
   });
 }
 
@@ -102,15 +95,17 @@ Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntim
 
 Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime&,
                                      SteamSites sites) {
+  // Shared by the fetching commands; the last of them to go cancels and joins what still runs.
+  const auto threads = std::make_shared<FetchThreads>();
   std::pair<const char*, Command> commands[] = {
       {"open_store", open_store_command(sites)},
       {"open_profile", open_profile_command(sites)},
       {"steam_chat", steam_chat_command()},
       {"steam_privacy", steam_privacy_command(sites)},
-      {"game_preview", game_preview_command(sites)},
-      {"steam_collection", steam_collection_command(sites)},
-      {"steam_activity", profile_fetch_command(sites, false)},
-      {"steam_friends", profile_fetch_command(sites, true)},
+      {"game_preview", game_preview_command(sites, threads)},
+      {"steam_collection", steam_collection_command(sites, threads)},
+      {"steam_activity", profile_fetch_command(sites, threads, false)},
+      {"steam_friends", profile_fetch_command(sites, threads, true)},
   };
   for (auto& [name, command] : commands) {
     if (auto added = dispatcher.add(name, std::move(command)); !added) return added;

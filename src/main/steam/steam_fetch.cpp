@@ -35,12 +35,11 @@ Json parse_body(const std::string& body) {
 }
 
 // The store fetches: a 3xx is final, and only the status rule differs between the two.
-Result<Json> fetch_store_json(const SteamSites& sites, std::string url,
-                              std::chrono::milliseconds total,
+Result<Json> fetch_store_json(const SteamSites& sites, std::string url, FetchControl control,
                               std::function<bool(long)> accept_status) {
   const HttpOutcome outcome = https_get(HttpRequest{
       .url = std::move(url),
-      .total = total,
+      .control = control,
       .ca_file = sites.ca_file,
       .accept_status = std::move(accept_status),
       .body_limit = std::nullopt,
@@ -89,16 +88,15 @@ Json preview_from_answer(const Json& answer, std::uint32_t app_id) {
 }
 
 CommandResult game_preview(const SteamSites& sites, std::uint32_t app_id, bool english,
-                           std::chrono::milliseconds total) {
-  auto answer = fetch_store_json(sites, game_preview_url(sites, app_id, english), total,
+                           FetchControl control) {
+  auto answer = fetch_store_json(sites, game_preview_url(sites, app_id, english), control,
                                  [](long status) { return status < 400 || status > 599; });
   if (!answer) return Error{answer.error()};
   return preview_from_answer(answer.value(), app_id);
 }
 
-CommandResult steam_collection(const SteamSites& sites, bool sale,
-                               std::chrono::milliseconds total) {
-  auto answer = fetch_store_json(sites, steam_collection_url(sites, sale), total, {});
+CommandResult steam_collection(const SteamSites& sites, bool sale, FetchControl control) {
+  auto answer = fetch_store_json(sites, steam_collection_url(sites, sale), control, {});
   if (!answer) return Error{answer.error()};
   const Json results = member(answer.value(), "results_html");
   if (!results.is_string()) return error(kBadResponse);
@@ -106,12 +104,12 @@ CommandResult steam_collection(const SteamSites& sites, bool sale,
 }
 
 CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path, bool friends,
-                                  std::chrono::milliseconds total) {
+                                  FetchControl control) {
   if (!is_steam_profile_path(path)) return error(kInvalidProfile);
   const SteamSite community = sites.community;
   HttpOutcome outcome = https_get(HttpRequest{
       .url = profile_page_url(sites, path, friends),
-      .total = total,
+      .control = control,
       .ca_file = sites.ca_file,
       .accept_status = [](long status) { return status >= 200 && status <= 299; },
       .body_limit = friends ? kFriendsPageLimit : kProfilePageLimit,

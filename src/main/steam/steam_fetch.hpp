@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/result.hpp"
+#include "main/steam/https_fetch.hpp"
 #include "main/steam/steam_sites.hpp"
 
 namespace morvast_app::steam {
@@ -34,12 +35,12 @@ Json preview_from_answer(const Json& answer, std::uint32_t app_id);
 
 // The store's short description and screenshots of one app.
 CommandResult game_preview(const SteamSites& sites, std::uint32_t app_id, bool english,
-                           std::chrono::milliseconds total = kPreviewTimeout);
+                           FetchControl control = {kPreviewTimeout});
 // The HTML of one page of store search results: games on sale, or popular new releases.
 CommandResult steam_collection(const SteamSites& sites, bool sale,
-                               std::chrono::milliseconds total = kCollectionTimeout);
+                               FetchControl control = {kCollectionTimeout});
 // The profile page, or with `friends` the friends page, of one community profile.
 CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path, bool friends,
-                                  std::chrono::milliseconds total = kProfileTimeout);
+                                  FetchControl control = {kProfileTimeout});
 
 }  // namespace morvast_app::steam
