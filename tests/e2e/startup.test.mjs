@@ -42,6 +42,22 @@ test("window_action from a window other than main fails with Invalid window", as
       assert.deepEqual(await call(labelled.probe, action), { ok: false, error: "Invalid window" });
     }
     assert.deepEqual(await call(labelled.main, "state"), { ok: true, value: false }, "nothing happened to the main window");
+
+    // A page channel passed as an argument receives what native code sends from another thread.
+    const channelFacts = await labelled.main.evaluate(`(async () => {
+      const { invoke, Channel } = window.__MORVAST_IPC__;
+      const received = [];
+      const channel = new Channel((message) => received.push(message));
+      const answer = await invoke("probe_channel", { channel, count: 3 });
+      const deadline = Date.now() + 5000;
+      while (received.length < 3 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      const notAChannel = await invoke("probe_channel", { channel: { __MORVAST_CHANNEL__: 7 }, count: 1 })
+        .then(() => "accepted", (error) => error);
+      return { answer, received, notAChannel };
+    })()`);
+    assert.deepEqual(channelFacts.answer, null);
+    assert.deepEqual(channelFacts.received, [{ n: 0 }, { n: 1 }, { n: 2 }]);
+    assert.match(channelFacts.notAChannel, /`channel`.*probe_channel/);
     for (const session of sessions) session.close();
   } finally {
     await program.stop();
