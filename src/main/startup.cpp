@@ -104,6 +104,9 @@ int run(const Assembly& assembly) {
   // register_pilot_commands(dispatcher, runtime);
   if (auto added = register_steam_commands(dispatcher, runtime); !added) panic(added.error());
   // register_overlay_commands(dispatcher);
+  if (assembly.more_commands) {
+    if (auto added = assembly.more_commands(dispatcher, runtime); !added) panic(added.error());
+  }
   builder.invoke_handler([&dispatcher](host::App& app, bridge::Call call) {
     return dispatcher.dispatch(app, std::move(call));
   });
