@@ -14,6 +14,7 @@
 #include "host/qt/url_opener.hpp"
 #include "main/app_commands.hpp"
 #include "main/dispatcher.hpp"
+#include "main/steam/steam_commands.hpp"
 #include "overlay/overlay_commands.hpp"
 #include "runtime/task_runtime.hpp"
 
@@ -104,8 +105,11 @@ int run(const Assembly& assembly) {
   if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
   // ---- Commands of the other subsystems, registered here. ------------------------------------
   // register_pilot_commands(dispatcher, runtime);
-  // register_steam_commands(dispatcher, runtime);
+  if (auto added = register_steam_commands(dispatcher, runtime); !added) panic(added.error());
   if (auto added = overlay::register_overlay_commands(dispatcher); !added) panic(added.error());
+  if (assembly.more_commands) {
+    if (auto added = assembly.more_commands(dispatcher, runtime); !added) panic(added.error());
+  }
   builder.invoke_handler([&dispatcher](host::App& app, bridge::Call call) {
     return dispatcher.dispatch(app, std::move(call));
   });

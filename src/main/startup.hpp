@@ -6,6 +6,7 @@
 
 #include "config/generated_context.hpp"
 #include "host/host_hooks.hpp"
+#include "main/dispatcher.hpp"
 
 namespace morvast_app::startup {
 
@@ -19,6 +20,8 @@ struct Assembly {
   ContextBuilder build_context;
   host::SetupHook setup;
   const assets::AssetSet& assets;
+  // Commands beyond the program's own (start-up probes); empty for the program.
+  std::function<Result<void>(Dispatcher&, runtime::TaskRuntime&)> more_commands = {};
 };
 
 // Writes a panic report for the calling thread to standard error and ends the process (101).

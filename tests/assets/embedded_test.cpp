@@ -1,9 +1,11 @@
 // The real page set compiled into the program.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,81 @@ TEST(EmbeddedAssets, MainAndOverlayPagesAndTheEmblem) {
   ASSERT_TRUE(heart.has_value());
   EXPECT_EQ(heart->content_type, "image/svg+xml");
   EXPECT_NE(heart->bytes.find("viewBox=\"0 0 144 132\""), std::string::npos);
+}
+
+struct WebpInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool alpha = false;
+};
+
+// The canvas of a simple (lossy, lossless or extended) WebP file.
+std::optional<WebpInfo> parse_webp(const std::string& bytes) {
+  if (bytes.size() < 30 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WEBP") {
+    return std::nullopt;
+  }
+  const std::string chunk = bytes.substr(12, 4);
+  if (chunk == "VP8X") {
+    return WebpInfo{read_le(bytes, 24, 3) + 1, read_le(bytes, 27, 3) + 1,
+                    (static_cast<std::uint8_t>(bytes[20]) & 0x10) != 0};
+  }
+  if (chunk == "VP8L") {
+    const std::uint32_t bits = read_le(bytes, 21, 4);
+    return WebpInfo{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1, ((bits >> 28) & 1) != 0};
+  }
+  if (chunk == "VP8 ") {
+    return WebpInfo{read_le(bytes, 26, 2) & 0x3FFF, read_le(bytes, 28, 2) & 0x3FFF, false};
+  }
+  return std::nullopt;
+}
+
+TEST(EmbeddedAssets, PicturesHaveTheirSizesAndTransparency) {
+  struct Expected {
+    const char* path;
+    std::uint32_t size;
+    bool alpha;
+  };
+  const Expected pictures[] = {
+      {"/anya.webp", 184, true},     {"/ilya.webp", 188, true},     {"/lera.webp", 194, true},
+      {"/max.webp", 206, true},      {"/smile.webp", 166, true},    {"/570.webp", 160, true},
+      {"/730.webp", 160, false},     {"/252490.webp", 160, false},  {"/322330.webp", 160, true},
+      {"/1966720.webp", 160, false}, {"/2881650.webp", 160, false}, {"/105600.webp", 128, true},
+      {"/648800.webp", 128, true},   {"/413150.webp", 32, true},    {"/548430.webp", 32, false},
+      {"/739630.webp", 32, false},   {"/892970.webp", 32, true},    {"/1509960.webp", 32, false},
+      {"/3241660.webp", 32, false},
+  };
+  for (const Expected& expected : pictures) {
+    const auto response = answer_request(embedded_assets(), expected.path, "");
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->content_type, "image/webp") << expected.path;
+    const std::optional<WebpInfo> info = parse_webp(response->bytes);
+    ASSERT_TRUE(info.has_value()) << expected.path;
+    EXPECT_EQ(info->width, expected.size) << expected.path;
+    EXPECT_EQ(info->height, expected.size) << expected.path;
+    EXPECT_EQ(info->alpha, expected.alpha) << expected.path;
+  }
+}
+
+TEST(EmbeddedAssets, VectorPicturesAndTheirColours) {
+  struct Expected {
+    const char* path;
+    const char* view_box;
+    std::vector<const char*> colours;
+  };
+  const Expected pictures[] = {
+      {"/katya.svg", "0 0 160 160", {"#DD96BE"}},
+      {"/sasha.svg", "0 0 160 160", {"#787FC3"}},
+      {"/heart.svg", "0 0 144 132", {"#FFD772", "#FF5576", "#FF7956"}},
+  };
+  for (const Expected& expected : pictures) {
+    const auto svg = embedded_assets().get(expected.path);
+    ASSERT_TRUE(svg.has_value()) << expected.path;
+    EXPECT_NE(svg->find(std::string("viewBox=\"") + expected.view_box + "\""), std::string::npos)
+        << expected.path;
+    for (const char* colour : expected.colours) {
+      EXPECT_NE(svg->find(colour), std::string::npos) << expected.path << " " << colour;
+    }
+  }
 }
 
 }  // namespace

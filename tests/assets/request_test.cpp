@@ -74,6 +74,8 @@ TEST(AnswerRequest, ServesTheRightFileWithItsType) {
       {"/no/such/file.png", "/index.html", "text/html"},
       {"/%e9", "/index.html", "text/html"},
       {"/heart.svg?x#y", "/heart.svg", "image/svg+xml"},
+      {"/heart%2Esvg", "/heart.svg", "image/svg+xml"},
+      {"morvast://app/%6Fverlay/", "/overlay.html", "text/html"},
       {"/assets/index-Main0001.js", "/assets/index-Main0001.js", "text/javascript"},
       {"/assets/index-Faces001.css", "/assets/index-Faces001.css", "text/css"},
       {"/assets/face-Face0001.woff2", "/assets/face-Face0001.woff2", "application/font-woff"},

@@ -182,6 +182,7 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
   page->setWebChannel(channel, QWebEngineScript::MainWorld);
   view->setPage(page);
   view->load(QUrl(QString::fromUtf8(kAppOrigin) + "/" + QString::fromStdString(params.page)));
+  if (!params.transparent) set_native_background(*view, params.background);
   if (params.visible) {
     view->show();
     if (params.focused && params.focusable) view->activateWindow();

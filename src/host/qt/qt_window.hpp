@@ -2,6 +2,7 @@
 // host::Window over a top-level Qt widget; every operation runs on the GUI thread.
 #include <string>
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ class QtWindow final : public Window {
   const std::string label_;
   QPointer<QWidget> widget_;  // read on the GUI thread only
 };
+
+// Makes the window system fill an opaque window with its background colour before it is painted.
+void set_native_background(QWidget& widget, const QColor& colour);
 
 // Raises (true) or withdraws (false) the window system's urgency request for a window.
 Result<void> set_attention(QWidget& widget, bool demand);

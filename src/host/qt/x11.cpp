@@ -1,5 +1,4 @@
-// The urgency request: on X11 both the EWMH demands-attention state and the ICCCM urgency hint,
-// so that any window manager shows it and both can be withdrawn again.
+// What Qt offers no call for on X11: the urgency request and a window's own background.
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -10,6 +9,11 @@
 
 namespace morvast_app::host::qt {
 namespace {
+
+Display* x11_display() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->display() : nullptr;
+}
 
 void set_urgency_hint(Display* display, ::Window window, bool demand) {
   XWMHints* hints = XGetWMHints(display, window);
@@ -40,18 +44,35 @@ void set_demands_attention(Display* display, ::Window window, bool demand) {
 
 }  // namespace
 
+// Both the EWMH demands-attention state and the ICCCM urgency hint, so that any window manager
+// shows it and both can be withdrawn again.
 Result<void> set_attention(QWidget& widget, bool demand) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->display()) {
+  Display* display = x11_display();
+  if (!display) {
     if (demand) QApplication::alert(&widget, 0);
     return {};
   }
-  Display* display = x11->display();
   const auto window = static_cast<::Window>(widget.winId());
   set_urgency_hint(display, window, demand);
   set_demands_attention(display, window, demand);
   XFlush(display);
   return {};
+}
+
+// The server fills the window with this colour from the moment it is mapped, before Qt paints.
+void set_native_background(QWidget& widget, const QColor& colour) {
+  Display* display = x11_display();
+  if (!display || colour.alpha() != 255) return;
+  const auto window = static_cast<::Window>(widget.winId());
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  if (attributes.depth != 24 && attributes.depth != 32) return;
+  const unsigned long alpha = attributes.depth == 32 ? 0xFF000000UL : 0;
+  const unsigned long pixel = alpha | (static_cast<unsigned long>(colour.red()) << 16) |
+                              (static_cast<unsigned long>(colour.green()) << 8) |
+                              static_cast<unsigned long>(colour.blue());
+  XSetWindowBackground(display, window, pixel);
+  XFlush(display);
 }
 
 }  // namespace morvast_app::host::qt

@@ -1,0 +1,43 @@
+#pragma once
+// Runs blocking fetches on threads of their own, off the task runtime, each answering its call
+// when it ends. Destroying the runner cancels what still runs and waits for those threads, so
+// no fetch outlives the commands that started it.
+#include <atomic>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "host/bridge.hpp"
+#include "host/result.hpp"
+
+namespace morvast_app::steam {
+
+class FetchThreads {
+ public:
+  // Is handed the runner's cancel flag and must return soon after it is set.
+  using Fetch = std::function<CommandResult(const std::atomic<bool>& cancelled)>;
+
+  FetchThreads() = default;
+  FetchThreads(const FetchThreads&) = delete;
+  FetchThreads& operator=(const FetchThreads&) = delete;
+  ~FetchThreads();
+
+  // Answers through `respond` exactly once: with the fetch's outcome, or with `no_thread_text`
+  // when no thread can be started.
+  void run(bridge::Responder respond, Fetch fetch, std::string_view no_thread_text);
+
+ private:
+  struct Running {
+    std::thread thread;
+    bool done = false;
+  };
+
+  void join_finished();  // lock_ held
+
+  std::atomic<bool> cancelled_{false};
+  std::mutex lock_;
+  std::list<Running> running_;
+};
+
+}  // namespace morvast_app::steam

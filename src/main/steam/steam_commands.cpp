@@ -1,0 +1,116 @@
+#include "main/steam/steam_commands.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "host/bridge.hpp"
+#include "main/steam/fetch_threads.hpp"
+#include "main/steam/steam_fetch.hpp"
+#include "main/steam/steam_open.hpp"
+
+namespace morvast_app {
+namespace {
+
+using steam::FetchThreads;
+using steam::SteamSites;
+using Threads = std::shared_ptr<FetchThreads>;
+
+Command open_store_command(const SteamSites& sites) {
+  return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
+    const auto app_id = bridge::arg_u32(call, "appId");
+    if (!app_id) return Error{app_id.error()};
+    return steam::open_store(app.opener(), sites, app_id.value());
+  });
+}
+
+Command open_profile_command(const SteamSites& sites) {
+  return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
+    const auto path = bridge::arg_text(call, "path");
+    if (!path) return Error{path.error()};
+    return steam::open_profile(app.opener(), sites, path.value());
+  });
+}
+
+Command steam_chat_command() {
+  return sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
+    const auto id = bridge::arg_text(call, "id");
+    if (!id) return Error{id.error()};
+    return steam::steam_chat(app.opener(), id.value());
+  });
+}
+
+Command steam_privacy_command(const SteamSites& sites) {
+  return sync_command([sites](host::App& app, const bridge::Call&) -> CommandResult {
+    return steam::steam_privacy(app.opener(), sites);
+  });
+}
+
+Command game_preview_command(const SteamSites& sites, const Threads& threads) {
+  return async_command([sites, threads](host::App&, bridge::Call call) {
+    const auto app_id = bridge::arg_u32(call, "appId");
+    if (!app_id) return call.respond(Error{app_id.error()});
+    const auto english = bridge::arg_bool(call, "english");
+    if (!english) return call.respond(Error{english.error()});
+    threads->run(
+        std::move(call.respond),
+        [sites, app_id = app_id.value(), english = english.value()](const auto& cancelled) {
+          return steam::game_preview(sites, app_id, english, {steam::kPreviewTimeout, &cancelled});
+        },
+        steam::kHttpError);
+  });
+}
+
+Command steam_collection_command(const SteamSites& sites, const Threads& threads) {
+  return async_command([sites, threads](host::App&, bridge::Call call) {
+    const auto sale = bridge::arg_bool(call, "sale");
+    if (!sale) return call.respond(Error{sale.error()});
+    threads->run(
+        std::move(call.respond),
+        [sites, sale = sale.value()](const auto& cancelled) {
+          return steam::steam_collection(sites, sale, {steam::kCollectionTimeout, &cancelled});
+        },
+        steam::kHttpError);
+  });
+}
+
+Command profile_fetch_command(const SteamSites& sites, const Threads& threads, bool friends) {
+  return async_command([sites, threads, friends](host::App&, bridge::Call call) {
+    auto path = bridge::arg_text(call, "path");
+    if (!path) return call.respond(Error{path.error()});
+    threads->run(
+        std::move(call.respond),
+        [sites, friends, path = std::move(path).value()](const auto& cancelled) {
+          return steam::steam_profile_fetch(sites, path, friends,
+                                            {steam::kProfileTimeout, &cancelled});
+        },
+        steam::kHttpError);
+  });
+}
+
+}  // namespace
+
+Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime) {
+  return register_steam_commands(dispatcher, runtime, SteamSites::production());
+}
+
+Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime&,
+                                     SteamSites sites) {
+  // Shared by the fetching commands; the last of them to go cancels and joins what still runs.
+  const auto threads = std::make_shared<FetchThreads>();
+  std::pair<const char*, Command> commands[] = {
+      {"open_store", open_store_command(sites)},
+      {"open_profile", open_profile_command(sites)},
+      {"steam_chat", steam_chat_command()},
+      {"steam_privacy", steam_privacy_command(sites)},
+      {"game_preview", game_preview_command(sites, threads)},
+      {"steam_collection", steam_collection_command(sites, threads)},
+      {"steam_activity", profile_fetch_command(sites, threads, false)},
+      {"steam_friends", profile_fetch_command(sites, threads, true)},
+  };
+  for (auto& [name, command] : commands) {
+    if (auto added = dispatcher.add(name, std::move(command)); !added) return added;
+  }
+  return {};
+}
+
+}  // namespace morvast_app

@@ -1,0 +1,21 @@
+#pragma once
+// Registers the eight Steam commands with the dispatcher. The dispatcher spawns the four
+// fetching commands as tasks on the runtime; each task checks its arguments and hands the
+// blocking fetch to a thread of its own, so a slow or stalled site never holds a runtime worker.
+// Once the dispatcher and every task holding these commands are gone, fetches still running are
+// cancelled and their threads joined.
+#include "host/result.hpp"
+#include "main/dispatcher.hpp"
+#include "main/steam/steam_sites.hpp"
+#include "runtime/task_runtime.hpp"
+
+namespace morvast_app {
+
+// Against the public Steam sites of the build settings.
+Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime);
+
+// Against the given sites (tests point these at a local double).
+Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime,
+                                     steam::SteamSites sites);
+
+}  // namespace morvast_app

@@ -1,0 +1,139 @@
+#include "main/steam/steam_fetch.hpp"
+
+#include <functional>
+#include <variant>
+
+#include "main/steam/https_fetch.hpp"
+#include "main/steam/steam_profile.hpp"
+#include "main/steam/utf8.hpp"
+
+namespace morvast_app::steam {
+namespace {
+
+// Deeper answers are refused rather than walked: copying or writing them recurses per level.
+constexpr int kMaxJsonDepth = 512;
+
+Error error(std::string_view text) { return Error{std::string(text)}; }
+
+Json member(const Json& value, const std::string& key) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(key);
+  return it == value.end() ? Json(nullptr) : *it;
+}
+
+// The parsed body, or a discarded value when it is not JSON or nests too deep.
+Json parse_body(const std::string& body) {
+  bool too_deep = false;
+  Json parsed = Json::parse(
+      body,
+      [&too_deep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  return too_deep ? Json(Json::value_t::discarded) : parsed;
+}
+
+// The store fetches: a 3xx is final, and only the status rule differs between the two.
+Result<Json> fetch_store_json(const SteamSites& sites, std::string url, FetchControl control,
+                              std::function<bool(long)> accept_status) {
+  const HttpOutcome outcome = https_get(HttpRequest{
+      .url = std::move(url),
+      .control = control,
+      .ca_file = sites.ca_file,
+      .accept_status = std::move(accept_status),
+      .body_limit = std::nullopt,
+      .redirect_policy = {},
+  });
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    switch (*failure) {
+      case HttpFailure::client:
+        return error(kHttpError);
+      case HttpFailure::no_response:
+      case HttpFailure::status_refused:
+        return error(kUnavailable);
+      case HttpFailure::too_large:
+      case HttpFailure::body:
+        return error(kBadResponse);
+    }
+  }
+  Json parsed = parse_body(std::get<HttpReply>(outcome).body);
+  if (parsed.is_discarded()) return error(kBadResponse);
+  return parsed;
+}
+
+}  // namespace
+
+std::string game_preview_url(const SteamSites& sites, std::uint32_t app_id, bool english) {
+  return sites.store.base_url() + "/api/appdetails?appids=" + std::to_string(app_id) +
+         "&l=" + (english ? "english" : "russian") + "&filters=basic,screenshots";
+}
+
+std::string steam_collection_url(const SteamSites& sites, bool sale) {
+  return sites.store.base_url() +
+         "/search/results/"
+         "?category2=9&category1=998&json=1&count=25&start=0&infinite=1&l=english&" +
+         (sale ? "specials=1" : "sort_by=Released_DESC&filter=popularnew");
+}
+
+std::string profile_page_url(const SteamSites& sites, std::string_view path, bool friends) {
+  return sites.community.base_url() + "/" + std::string(path) + "/" + (friends ? "friends/" : "") +
+         "?l=english";
+}
+
+Json preview_from_answer(const Json& answer, std::uint32_t app_id) {
+  const Json data = member(member(answer, std::to_string(app_id)), "data");
+  return Json{{"screenshots", member(data, "screenshots")},
+              {"short_description", member(data, "short_description")}};
+}
+
+CommandResult game_preview(const SteamSites& sites, std::uint32_t app_id, bool english,
+                           FetchControl control) {
+  auto answer = fetch_store_json(sites, game_preview_url(sites, app_id, english), control,
+                                 [](long status) { return status < 400 || status > 599; });
+  if (!answer) return Error{answer.error()};
+  return preview_from_answer(answer.value(), app_id);
+}
+
+CommandResult steam_collection(const SteamSites& sites, bool sale, FetchControl control) {
+  auto answer = fetch_store_json(sites, steam_collection_url(sites, sale), control, {});
+  if (!answer) return Error{answer.error()};
+  const Json results = member(answer.value(), "results_html");
+  if (!results.is_string()) return error(kBadResponse);
+  return results;
+}
+
+CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path, bool friends,
+                                  FetchControl control) {
+  if (!is_steam_profile_path(path)) return error(kInvalidProfile);
+  const SteamSite community = sites.community;
+  HttpOutcome outcome = https_get(HttpRequest{
+      .url = profile_page_url(sites, path, friends),
+      .control = control,
+      .ca_file = sites.ca_file,
+      .accept_status = [](long status) { return status >= 200 && status <= 299; },
+      .body_limit = friends ? kFriendsPageLimit : kProfilePageLimit,
+      .redirect_policy =
+          [community](const RedirectAttempt& attempt) {
+            return steam_redirect_policy(attempt, community);
+          },
+  });
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
+    switch (*failure) {
+      case HttpFailure::client:
+        return error(kHttpError);
+      case HttpFailure::no_response:
+      case HttpFailure::status_refused:
+        return error(kUnavailable);
+      case HttpFailure::too_large:
+        return error(kTooLarge);
+      case HttpFailure::body:
+        return error(kBadResponse);
+    }
+  }
+  std::string& body = std::get<HttpReply>(outcome).body;
+  if (!is_valid_utf8(body)) return error(kBadResponse);
+  return Json(std::move(body));
+}
+
+}  // namespace morvast_app::steam

@@ -1,0 +1,28 @@
+#pragma once
+// Where the Steam sites live. Production points at the public hosts from the build settings;
+// tests point the same code at a local double with its own authority.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace morvast_app::steam {
+
+// One HTTPS site: a host and, only when it is not the default 443, a port.
+struct SteamSite {
+  std::string host;
+  std::optional<std::uint16_t> port;
+
+  // "https://host[:port]", without a trailing "/".
+  std::string base_url() const;
+};
+
+struct SteamSites {
+  SteamSite store;
+  SteamSite community;
+  // PEM file of the only authorities to trust; empty means the system's store.
+  std::string ca_file;
+
+  static SteamSites production();
+};
+
+}  // namespace morvast_app::steam

@@ -1,0 +1,102 @@
+// Starts a virtual display with a window manager and the program on it, with its DevTools port
+// open, a private data folder and a recording stand-in for xdg-open.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pageTargets, waitFor } from "./cdp.mjs";
+
+export const SCREEN = { width: 1920, height: 1080 };
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+export async function startDisplay() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", `${SCREEN.width}x${SCREEN.height}x24`, "-nolisten", "tcp"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdout.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const display = `:${number}`;
+  const wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
+  await waitFor(() => {
+    try {
+      return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
+    } catch {
+      return false;
+    }
+  }, { what: "the window manager" });
+  return {
+    display,
+    stop() {
+      wm.kill();
+      xvfb.kill();
+    },
+  };
+}
+
+export function x11(display, command, args) {
+  return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
+}
+
+// Launches an executable of the program; resolves once its main page answers over DevTools.
+export async function launch(executable, { display, args = [], waitForPage = true } = {}) {
+  const home = mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+  const bin = join(home, "bin");
+  mkdirSync(bin);
+  const openedLog = join(home, "opened.log");
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$*" >> "${openedLog}"\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    QT_QPA_PLATFORM: "xcb",
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_RUNTIME_DIR: home,
+    PATH: `${bin}:${process.env.PATH}`,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
+  const child = spawn(executable, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  child.stdout.on("data", () => {});
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  const program = {
+    child,
+    port,
+    home,
+    exited,
+    stderr: () => stderr,
+    opened: () => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").split("\n").filter(Boolean) : []),
+    stop() {
+      if (child.exitCode === null) child.kill("SIGTERM");
+      return exited;
+    },
+  };
+  if (waitForPage) {
+    await waitFor(async () => (await pageTargets(port)).some((t) => t.url === "morvast://app/index.html"), {
+      timeout: 30000,
+      what: "the main page",
+    });
+  }
+  return program;
+}

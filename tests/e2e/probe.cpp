@@ -1,0 +1,55 @@
+// The program's start-up with one part swapped, for the end-to-end tests:
+//   second-window  the setup hook builds an extra window labelled "probe" showing the main page,
+//                  and the command probe_channel sends `count` messages to a page channel from the
+//                  task runtime
+//   setup-fails    the setup hook returns an error
+//   config-panics  building the configuration throws
+#include <stdexcept>
+#include <string_view>
+
+#include "assets/embedded.hpp"
+#include "config/generated_context.hpp"
+#include "main/startup.hpp"
+
+int main(int argc, char** argv) {
+  using namespace morvast_app;
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  startup::ContextBuilder build = config::generated_context;
+  host::SetupHook setup = [](host::App&) -> Result<void> { return {}; };
+  std::function<Result<void>(Dispatcher&, runtime::TaskRuntime&)> more_commands;
+  if (mode == "second-window") {
+    more_commands = [](Dispatcher& dispatcher, runtime::TaskRuntime&) {
+      return dispatcher.add("probe_channel", async_command([](host::App&, bridge::Call call) {
+                              const auto channel = bridge::arg_channel(call, "channel");
+                              if (!channel) return call.respond(Error{channel.error()});
+                              const auto count = bridge::arg_u32(call, "count");
+                              if (!count) return call.respond(Error{count.error()});
+                              for (std::uint32_t n = 0; n < count.value(); ++n) {
+                                const auto sent = channel.value()->send(Json{{"n", n}}.dump());
+                                if (!sent) return call.respond(Error{sent.error()});
+                              }
+                              call.respond(Json(nullptr));
+                            }));
+    };
+    setup = [](host::App& app) -> Result<void> {
+      host::WebviewWindowSpec spec;
+      spec.label = "probe";
+      spec.page = "index.html";
+      spec.title = "probe";
+      spec.width = 400;
+      spec.height = 300;
+      auto built = app.build_window(spec);
+      if (!built) return Error{built.error()};
+      return {};
+    };
+  } else if (mode == "setup-fails") {
+    setup = [](host::App&) -> Result<void> { return Error{"probe setup failure"}; };
+  } else if (mode == "config-panics") {
+    build = [](const assets::AssetSet&) -> config::Context {
+      throw std::runtime_error("probe configuration failure");
+    };
+  } else {
+    return 2;
+  }
+  return startup::run(startup::Assembly{build, setup, assets::embedded_assets(), more_commands});
+}

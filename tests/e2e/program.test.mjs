@@ -1,0 +1,275 @@
+// The real program under a window manager: its main window, the embedded page origin, the policy,
+// the command bridge and the window and legal commands.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { startDisplay, launch, x11, SCREEN } from "./harness.mjs";
+import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
+
+const executable = process.env.MORVAST_PROGRAM;
+let display;
+let program;
+let page;
+let windowId;
+let firstPixel;
+
+const geometry = () => {
+  const info = x11(display.display, "xwininfo", ["-id", windowId]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+};
+const netState = () => x11(display.display, "xprop", ["-id", windowId, "_NET_WM_STATE"]);
+const invoke = (name, args) =>
+  page.evaluate(`window.__MORVAST_IPC__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)})
+    .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error, type: typeof error }))`);
+
+before(async () => {
+  display = await startDisplay();
+  program = await launch(executable, { display: display.display, waitForPage: false });
+  // The first look at the window, as soon as it is mapped: the configured background.
+  windowId = await waitFor(() => {
+    try {
+      return x11(display.display, "xdotool", ["search", "--onlyvisible", "--name", "MORVAST"]).trim().split("\n")[0];
+    } catch {
+      return false;
+    }
+  }, { interval: 20, what: "the main window" });
+  firstPixel = x11(display.display, "import", ["-window", windowId, "-crop", "1x1+640+700", "txt:-"]);
+  await waitFor(async () => (await pageTargets(program.port)).some((t) => t.url === "morvast://app/index.html"), {
+    what: "the main page",
+  });
+  const [target] = (await pageTargets(program.port)).filter((t) => t.url === "morvast://app/index.html");
+  page = await PageSession.open(target);
+  await waitFor(() => page.evaluate("document.readyState === 'complete'"), { what: "the page load" });
+});
+
+after(async () => {
+  page?.close();
+  await program?.stop();
+  display?.stop();
+});
+
+test("the main window has its title, size and minimum size, no frame, and sits centred", () => {
+  const name = x11(display.display, "xprop", ["-id", windowId, "_NET_WM_NAME"]);
+  assert.match(name, /= "MORVAST · 0\.17\.0"/);
+  const { x, y, width, height } = geometry();
+  assert.deepEqual({ width, height }, { width: 1280, height: 760 });
+  assert.equal(x, (SCREEN.width - 1280) / 2);
+  assert.equal(y, (SCREEN.height - 760) / 2);
+  const motif = x11(display.display, "xprop", ["-id", windowId, "_MOTIF_WM_HINTS"]);
+  const fields = motif.split("=")[1].split(",").map((v) => Number(v.trim()));
+  assert.ok(fields[0] & 2, "decorations field present");
+  assert.equal(fields[2], 0, "no decorations");
+  const hints = x11(display.display, "xprop", ["-id", windowId, "WM_NORMAL_HINTS"]);
+  assert.match(hints, /minimum size: 980 by 640/);
+});
+
+test("the window cannot be shrunk below its minimum size", async () => {
+  x11(display.display, "xdotool", ["windowsize", windowId, "600", "400"]);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const { width, height } = geometry();
+  assert.ok(width >= 980 && height >= 640, `${width}x${height}`);
+  x11(display.display, "xdotool", ["windowsize", windowId, "1280", "760"]);
+  await waitFor(() => geometry().width === 1280, { what: "the size restored" });
+});
+
+test("the window shows the configured background before the page paints", () => {
+  assert.match(firstPixel, /srgba?\(21,14,28(,1)?\)/, firstPixel);
+});
+
+test("the main page comes from the embedded origin with its policy", async () => {
+  const facts = await page.evaluate(`({
+    url: location.href,
+    origin: location.origin,
+    title: document.title,
+    secure: window.isSecureContext,
+    policy: document.head.firstElementChild?.getAttribute("content") ?? "",
+    policyFirst: document.head.firstElementChild?.getAttribute("http-equiv"),
+    scripts: [...document.scripts].map((s) => new URL(s.src).pathname),
+  })`);
+  assert.equal(facts.url, "morvast://app/index.html");
+  assert.equal(facts.origin, "morvast://app");
+  assert.equal(facts.title, "MORVAST");
+  assert.equal(facts.secure, true);
+  assert.equal(facts.policyFirst, "Content-Security-Policy");
+  assert.match(facts.policy, /^default-src 'self'; connect-src 'self' http:\/\/127\.0\.0\.1:\* ws:\/\/127\.0\.0\.1:\*/);
+  assert.match(facts.policy, /script-src 'self'/);
+  assert.ok(facts.scripts.some((path) => /^\/assets\/index-.*\.js$/.test(path)), facts.scripts.join());
+});
+
+test("page storage, the page database and random UUIDs work on the origin", async () => {
+  const facts = await page.evaluate(`(async () => {
+    localStorage.setItem("morvast.e2e", "kept");
+    const db = await new Promise((resolve, reject) => {
+      const open = indexedDB.open("morvast.e2e", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("things");
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(String(open.error));
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction("things", "readwrite");
+      tx.objectStore("things").put({ picture: "abc" }, "one");
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(String(tx.error));
+    });
+    const stored = await new Promise((resolve) => {
+      const get = db.transaction("things").objectStore("things").get("one");
+      get.onsuccess = () => resolve(get.result);
+    });
+    return { local: localStorage.getItem("morvast.e2e"), stored, uuid: crypto.randomUUID() };
+  })()`);
+  assert.equal(facts.local, "kept");
+  assert.deepEqual(facts.stored, { picture: "abc" });
+  assert.match(facts.uuid, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+});
+
+test("same-origin requests reach the embedded assets through fetch", async () => {
+  const facts = await page.evaluate(`(async () => {
+    const svg = await fetch("/heart.svg?x=1#y");
+    const sound = await fetch("/lobby-enter.wav");
+    const bytes = new Uint8Array(await sound.arrayBuffer());
+    return { svgStatus: svg.status, svgType: svg.headers.get("content-type"), svg: (await svg.text()).slice(0, 4),
+             soundType: sound.headers.get("content-type"), riff: String.fromCharCode(...bytes.slice(0, 4)) };
+  })()`);
+  assert.deepEqual(facts, { svgStatus: 200, svgType: "image/svg+xml", svg: "<svg", soundType: "audio/x-wav", riff: "RIFF" });
+});
+
+test("the policy blocks inline and foreign scripts and foreign pictures, and lets data pictures in", async () => {
+  const facts = await page.evaluate(`(async () => {
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective + " " + e.blockedURI));
+    const inline = document.createElement("script");
+    inline.textContent = "window.__inlineRan = true";
+    document.body.append(inline);
+    const foreign = document.createElement("script");
+    foreign.src = "https://scripts.example.com/x.js";
+    const foreignDone = new Promise((resolve) => { foreign.onerror = () => resolve("blocked"); foreign.onload = () => resolve("loaded"); });
+    document.body.append(foreign);
+    const picture = (src) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve("loaded");
+      image.onerror = () => resolve("failed");
+      image.src = src;
+    });
+    const dataPicture = await picture("data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUwAOw==");
+    const foreignPicture = await picture("https://images.example.com/x.png");
+    await foreignDone;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { inlineRan: window.__inlineRan === true, dataPicture, foreignPicture, violations };
+  })()`);
+  assert.equal(facts.inlineRan, false);
+  assert.equal(facts.dataPicture, "loaded");
+  assert.equal(facts.foreignPicture, "failed");
+  assert.ok(facts.violations.some((v) => /^script-src(-elem)? inline$/.test(v)), facts.violations.join("; "));
+  assert.ok(facts.violations.some((v) => /^script-src(-elem)? https:\/\/scripts\.example\.com\/x\.js$/.test(v)), facts.violations.join("; "));
+  assert.ok(facts.violations.includes("img-src https://images.example.com/x.png"), facts.violations.join("; "));
+  assert.ok(!facts.violations.some((v) => v.includes("data:")), facts.violations.join("; "));
+});
+
+test("the bridge object offers invoke, Channel and the window label, nothing else", async () => {
+  const facts = await page.evaluate(`({
+    keys: Object.getOwnPropertyNames(window.__MORVAST_IPC__).sort(),
+    label: window.__MORVAST_IPC__.label,
+    frozen: Object.isFrozen(window.__MORVAST_IPC__),
+    channelClient: typeof window.QWebChannel,
+  })`);
+  assert.deepEqual(facts, { keys: ["Channel", "invoke", "label"], label: "main", frozen: true, channelClient: "undefined" });
+});
+
+test("unknown commands and bad arguments are rejected with the host's texts", async () => {
+  for (const name of ["nope", "Window_action", "window_action "]) {
+    const answer = await invoke(name, { action: "state" });
+    assert.deepEqual(answer, { ok: false, error: `Command ${name} not found`, type: "string" });
+  }
+  for (const args of [{}, { action: 5 }, { action: null }, { Action: "state" }]) {
+    const answer = await invoke("window_action", args);
+    assert.equal(answer.ok, false);
+    assert.equal(answer.type, "string");
+    assert.match(answer.error, /`action`.*window_action|window_action.*`action`/);
+  }
+  const unknownAction = await invoke("window_action", { action: "State" });
+  assert.deepEqual(unknownAction, { ok: false, error: "Unknown action", type: "string" });
+});
+
+test("window_action answers the state and toggles maximise there and back", async () => {
+  assert.deepEqual(await invoke("window_action", { action: "state" }), { ok: true, value: false });
+  assert.deepEqual(await invoke("window_action", { action: "maximize" }), { ok: true, value: true });
+  await waitFor(() => netState().includes("_NET_WM_STATE_MAXIMIZED_HORZ"), { what: "the maximised state" });
+  await waitFor(() => geometry().width === SCREEN.width, { what: "the maximised size" });
+  assert.deepEqual(await invoke("window_action", { action: "state" }), { ok: true, value: true });
+  assert.deepEqual(await invoke("window_action", { action: "maximize" }), { ok: true, value: false });
+  await waitFor(() => !netState().includes("_NET_WM_STATE_MAXIMIZED"), { what: "the restored state" });
+  await waitFor(() => geometry().width === 1280 && geometry().height === 760, { what: "the restored size" });
+});
+
+test("attention raises the window system's urgency request and clear withdraws it", async () => {
+  const hints = () => x11(display.display, "xprop", ["-id", windowId, "WM_HINTS"]);
+  assert.deepEqual(await invoke("window_action", { action: "attention" }), { ok: true, value: false });
+  await waitFor(() => /urgency/i.test(hints()), { what: "the urgency hint" });
+  assert.deepEqual(await invoke("window_action", { action: "clear" }), { ok: true, value: false });
+  await waitFor(() => !/urgency/i.test(hints()) && !netState().includes("DEMANDS_ATTENTION"), { what: "the request withdrawn" });
+});
+
+test("drag moves the window with the pointer while the button is held", async () => {
+  const before = geometry();
+  const run = (...args) => x11(display.display, "xdotool", args);
+  run("mousemove", String(before.x + 200), String(before.y + 10));
+  run("mousedown", "1");
+  assert.deepEqual(await invoke("window_action", { action: "drag" }), { ok: true, value: false });
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  run("mousemove", String(before.x + 300), String(before.y + 90));
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  run("mousemove", String(before.x + 320), String(before.y + 110));
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  run("mouseup", "1");
+  const moved = await waitFor(() => {
+    const now = geometry();
+    return now.x !== before.x || now.y !== before.y ? now : false;
+  }, { timeout: 3000, what: "the window to move" });
+  assert.ok(Math.abs(moved.x - before.x - 120) <= 2 && Math.abs(moved.y - before.y - 100) <= 2, JSON.stringify({ before, moved }));
+});
+
+test("open_legal opens the four pages through the system handler and nothing else", async () => {
+  for (const topic of ["Terms", "terms ", "en/terms", "/privacy", "../terms"]) {
+    assert.deepEqual(await invoke("open_legal", { topic }), { ok: false, error: "Invalid page", type: "string" });
+  }
+  assert.deepEqual(program.opened(), []);
+  for (const topic of ["terms", "en/privacy.html"]) {
+    assert.deepEqual(await invoke("open_legal", { topic }), { ok: true, value: null });
+  }
+  await waitFor(() => program.opened().length === 2, { what: "the handler to run" });
+  assert.deepEqual(program.opened(), ["https://morvast.app/terms", "https://morvast.app/en/privacy.html"]);
+});
+
+test("a clicked new-window link goes to the system browser and a plain foreign link goes nowhere", async () => {
+  const before = program.opened().length;
+  const addLink = (target) => page.evaluate(`(() => {
+    document.getElementById("e2e-link")?.remove();
+    const link = document.createElement("a");
+    link.id = "e2e-link";
+    link.href = "https://example.com/help";
+    ${target ? 'link.target = "_blank";' : ""}
+    link.textContent = "link";
+    link.style.cssText = "position:fixed;inset:0;z-index:99999;display:block;background:#150e1c";
+    document.body.append(link);
+  })()`);
+  const { x, y } = geometry();
+  await addLink(true);
+  x11(display.display, "xdotool", ["mousemove", String(x + 640), String(y + 380), "click", "1"]);
+  await waitFor(() => program.opened().length === before + 1, { what: "the link to open" });
+  assert.equal(program.opened().at(-1), "https://example.com/help");
+
+  await addLink(false);
+  x11(display.display, "xdotool", ["mousemove", String(x + 640), String(y + 380), "click", "1"]);
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  assert.equal(await page.evaluate("location.href"), "morvast://app/index.html");
+  assert.equal(program.opened().length, before + 1);
+  await page.evaluate(`document.getElementById("e2e-link").remove()`);
+});
+
+test("closing the main window ends the program normally", async () => {
+  // The answer may not reach a page whose window is gone; only the effect is observable here.
+  page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+  const { code, signal } = await program.exited;
+  assert.deepEqual({ code, signal }, { code: 0, signal: null });
+});
