@@ -7,6 +7,11 @@ import { waitFor } from "../../e2e/cdp.mjs";
 import { MAIN_TITLE, OVERLAY_TITLE, ProgramSession } from "./program_session.mjs";
 
 const SKIP = 77;
+// Where the overlay belongs on a 1920x1080 monitor at the window's scale (QT_SCALE_FACTOR).
+const EXPECTED = {
+  1: { x: 0, y: 166, width: 100, height: 640 },
+  1.5: { x: 0, y: 33, width: 150, height: 907 },
+}[Number(process.env.QT_SCALE_FACTOR ?? 1)];
 const ROSTER = [
   { id: "self", name: "Лера", avatar: "lera" },
   { id: "max", name: "Max", wave: [0.5, 0.2, 0.7, 0.1] },
@@ -14,6 +19,7 @@ const ROSTER = [
 ];
 
 async function run(session) {
+  assert.ok(EXPECTED, `no expected placement for QT_SCALE_FACTOR=${process.env.QT_SCALE_FACTOR}`);
   if (!(await session.start())) {
     console.log("Xvfb is not installed: skipped");
     return SKIP;
@@ -40,7 +46,7 @@ async function run(session) {
   const placed = session.inspect(overlayWindow);
   assert.deepEqual(
     { x: placed.x, y: placed.y, width: placed.width, height: placed.height },
-    { x: 0, y: 166, width: 100, height: 640 },
+    EXPECTED,
     "overlay rectangle on a 1920x1080 monitor",
   );
   assert.equal(placed.above, true, "overlay kept above other windows");
@@ -79,7 +85,7 @@ async function run(session) {
   session.x("activate", gameWindow);
   await waitFor(() => session.inspect(overlayWindow).viewable, { what: "the overlay shown again" });
   const again = session.inspect(overlayWindow);
-  assert.deepEqual([again.x, again.y, again.width, again.height], [0, 166, 100, 640]);
+  assert.deepEqual({ x: again.x, y: again.y, width: again.width, height: again.height }, EXPECTED);
   assert.equal(String(again.focus), gameWindow);
   assert.deepEqual(await rosters(2), [ROSTER, ROSTER]);
 
