@@ -3,17 +3,9 @@ import { useState } from "preact/hooks";
 import { ArrowRight } from "lucide-preact";
 import { preference, translate } from "../i18n";
 import { AppearancePanel } from "../appearance/appearancePanel";
+import { Brand } from "../components/brand";
 import { openLegalPage } from "../platform/legal";
 import { SAVE_ERROR, WELCOME_KEY, checkWelcomeForm, genderLabels, parseWelcomeRecord, welcomeRecordText } from "./welcomeRecord";
-
-export function Brand() {
-  return (
-    <div class="brand">
-      <img src="/heart.svg" alt="" />
-      <span>MORVAST</span>
-    </div>
-  );
-}
 
 function WelcomeForm({ save }: { save: (text: string) => void }) {
   const [ageText, setAgeText] = useState("");
