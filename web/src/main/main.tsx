@@ -1,4 +1,5 @@
 import { render } from "preact";
+import "./styles/main.css";
 import { PageRoot } from "./shell/pageRoot";
 
 const root = document.getElementById("root");

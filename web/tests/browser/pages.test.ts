@@ -1,0 +1,232 @@
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { OUTPUT, buildInto, launchChromium, serve } from "./harness";
+
+const SHOTS = join(OUTPUT, "screenshots");
+const WELCOMED = JSON.stringify({ age: 30, gender: "male" });
+
+let browser: Browser;
+let server: { url: string; close: () => Promise<void> };
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serve(await buildInto(join(OUTPUT, "pages")));
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await Promise.all(contexts.map((context) => context.close()));
+  await browser?.close();
+  await server?.close();
+});
+
+/** A fresh page with the given stored keys (names without the "morvast." prefix) and optional bridge script. */
+async function openPage(
+  stored: Record<string, string> = {},
+  { viewport = { width: 1280, height: 760 }, init }: { viewport?: { width: number; height: number }; init?: string } = {},
+): Promise<Page> {
+  const context = await browser.newContext({ viewport });
+  contexts.push(context);
+  await context.addInitScript((entries: Record<string, string>) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
+  }, stored);
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  return page;
+}
+
+/** Waits briefly (a frame or two) for the root font size to reach the expected value, then reads it. */
+async function settledFontSize(page: Page, expected: number): Promise<number> {
+  await page
+    .waitForFunction(
+      (target) => Math.abs(parseFloat(getComputedStyle(document.documentElement).fontSize) - target) < 0.01,
+      expected,
+      { timeout: 1000 },
+    )
+    .catch(() => undefined);
+  return rootFontSize(page);
+}
+
+const rootFontSize = (page: Page) => page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).fontSize));
+
+describe("first start", () => {
+  it("shows only the welcome form, then the frame on the home tab without a reload", async () => {
+    const page = await openPage();
+    await page.locator("main.welcome").waitFor();
+    expect(await page.locator(".app").count()).toBe(0);
+    expect(await page.locator(".windowBar").count()).toBe(0);
+    await page.evaluate(() => ((window as unknown as { marker: number }).marker = 7));
+    await page.fill('input[name="age"]', "25");
+    await page.selectOption('select[name="gender"]', "female");
+    await page.click('button[type="submit"]');
+    await page.locator(".app header").waitFor();
+    expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(7);
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+    expect(await page.evaluate(() => localStorage.getItem("morvast.intro.v1"))).toBe('{"age":25,"gender":"female"}');
+    await page.reload();
+    await page.locator(".app header").waitFor();
+    expect(await page.locator("main.welcome").count()).toBe(0);
+  });
+
+  it("keeps what was typed when English is chosen after a failed submit", async () => {
+    const page = await openPage();
+    await page.fill('input[name="age"]', "17");
+    await page.selectOption('select[name="gender"]', "other");
+    await page.click('button[type="submit"]');
+    const alert = page.locator('[role="alert"]');
+    expect(await alert.textContent()).toBe("Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.");
+    await page.click('.languages button[lang="en"]');
+    expect(await alert.textContent()).toBe("The closed test is for adults only. Enter an age from 18 to 99.");
+    expect(await page.inputValue('input[name="age"]')).toBe("17");
+    expect(await page.inputValue('select[name="gender"]')).toBe("other");
+    expect(await page.locator("h1").textContent()).toBe("Let\u2019s get to know you");
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
+    expect(await page.locator("main.welcome").count()).toBe(1);
+  });
+
+  it("opens a legal page without submitting or emptying the form", async () => {
+    const page = await openPage();
+    await page.context().route("https://morvast.app/**", (route) => route.fulfill({ body: "legal", contentType: "text/plain" }));
+    await page.fill('input[name="age"]', "40");
+    const popup = page.waitForEvent("popup");
+    await page.click("button.yellow >> nth=0");
+    expect((await popup).url()).toBe("https://morvast.app/terms");
+    expect(await page.inputValue('input[name="age"]')).toBe("40");
+    expect(await page.locator('[role="alert"]').count()).toBe(0);
+  });
+});
+
+describe("appearance and size", () => {
+  it("applies the theme at once from the compact toggle and the full panel", async () => {
+    const page = await openPage();
+    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    const background = () => page.evaluate(() => getComputedStyle(document.querySelector("main.welcome")!).backgroundColor);
+    expect(await theme()).toBe("dark");
+    const dark = await background();
+    const toggle = page.locator(".quickAppearance button.round");
+    expect(await toggle.getAttribute("aria-label")).toBe("Тема · Светлая");
+    await toggle.click();
+    expect(await theme()).toBe("light");
+    expect(await background()).not.toBe(dark);
+    expect(await toggle.getAttribute("aria-label")).toBe("Тема · Тёмная");
+
+    const frame = await openPage({ "intro.v1": WELCOMED });
+    await frame.click("button.account");
+    await frame.click('.accountOptions button:has-text("Внешний вид")');
+    await frame.click('.themes button:has-text("Светлая")');
+    expect(await frame.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
+    expect(await frame.locator('.themes button[aria-pressed="true"]').textContent()).toContain("Светлая");
+  });
+
+  it("applies the size choice at once", async () => {
+    const page = await openPage({ "intro.v1": WELCOMED }, { viewport: { width: 1920, height: 1080 } });
+    await page.locator(".app").waitFor();
+    expect(await rootFontSize(page)).toBe(19);
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Настройки")');
+    await page.selectOption("dialog select", "31");
+    expect(await settledFontSize(page, 29.376)).toBeCloseTo(29.376, 2);
+    await page.selectOption("dialog select", "16");
+    expect(await settledFontSize(page, 16)).toBe(16);
+    expect(await page.evaluate(() => localStorage.getItem("morvast.size"))).toBe("16");
+  });
+
+  it.each([
+    [1280, 760, {}, 19],
+    [980, 640, { size: "31" }, 16],
+    [1920, 1080, { size: "31" }, 29.376],
+    [1920, 1080, { size: "22" }, 22],
+    [1920, 1080, { size: "20" }, 19],
+  ])("root size at %i×%i with %j is %f px", async (width, height, stored, expected) => {
+    const page = await openPage({ "intro.v1": WELCOMED, ...stored }, { viewport: { width, height } });
+    await page.locator(".app").waitFor();
+    expect(await rootFontSize(page)).toBeCloseTo(expected, 2);
+  });
+});
+
+describe("dialogs and the account menu", () => {
+  async function frame() {
+    const page = await openPage({ "intro.v1": WELCOMED });
+    await page.locator(".app").waitFor();
+    return page;
+  }
+  const openSettings = async (page: Page) => {
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Настройки")');
+    await page.locator("dialog[open]").waitFor();
+  };
+
+  it("closes a dialog on Escape, on the backdrop and on its close button, but not on a press inside", async () => {
+    const page = await frame();
+    await openSettings(page);
+    expect(await page.locator("dialog[open]").getAttribute("aria-label")).toBe("Настройки");
+    await page.keyboard.press("Escape");
+    expect(await page.locator("dialog").count()).toBe(0);
+
+    await openSettings(page);
+    await page.click("dialog section p >> nth=0");
+    expect(await page.locator("dialog[open]").count()).toBe(1);
+    await page.mouse.click(4, 4);
+    expect(await page.locator("dialog").count()).toBe(0);
+
+    await openSettings(page);
+    await page.click('dialog button[aria-label="Закрыть"]');
+    expect(await page.locator("dialog").count()).toBe(0);
+  });
+
+  it("closes the account menu on Escape with the focus on the account button, and on an outside press", async () => {
+    const page = await frame();
+    const account = page.locator("button.account");
+    await account.click();
+    expect(await account.getAttribute("aria-expanded")).toBe("true");
+    await page.keyboard.press("Escape");
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains("account"))).toBe(true);
+
+    await account.click();
+    await page.mouse.click(700, 400);
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+
+    await account.click();
+    await account.click();
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+  });
+
+  it("saves the profile and shows its name on the account button at once", async () => {
+    const page = await frame();
+    expect(await page.locator("button.account").getAttribute("aria-label")).toBe("Аккаунт Леры");
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    const name = page.locator('dialog .profileGrid input >> nth=0');
+    expect(await name.inputValue()).toBe("Лера");
+    await name.fill("Ника");
+    await page.fill('dialog input[placeholder="Ссылка Steam или SteamID64"]', "76561198000000001");
+    await page.click("dialog button.gold");
+    expect(await page.locator("dialog").count()).toBe(0);
+    expect(await page.locator("button.account").getAttribute("aria-label")).toBe("Аккаунт Ника");
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem("morvast.profile.v1")))!)).toEqual({
+      name: "Ника",
+      age: 30,
+      country: "",
+      about: "",
+      likes: [],
+      steam: "profiles/76561198000000001",
+    });
+  });
+
+  it("offers a way back when the voice module cannot be loaded", async () => {
+    const page = await frame();
+    await page.click("button.pilotButton");
+    const back = page.locator('.app [role="alert"] button');
+    await back.waitFor();
+    await back.click();
+    await page.locator("button.pilotButton").waitFor();
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+  });
+});
