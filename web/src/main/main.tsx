@@ -1,4 +1,5 @@
 import { render } from "preact";
+import "@fontsource-variable/nunito";
 import "./styles/main.css";
 import { PageRoot } from "./shell/pageRoot";
 

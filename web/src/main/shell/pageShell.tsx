@@ -72,57 +72,57 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-    <div class="app">
-      {mode === undefined ? (
-        <>
-          <header>
-            <Brand />
-            {tab === "home" && (
-              <>
-                <div class="pilotLinks">
-                  <button type="button" class="pilotButton" onClick={() => setMode("live")}>
-                    <Users aria-hidden="true" />
-                    {translate("Живые комнаты")}
+      <div class="app">
+        {mode === undefined ? (
+          <>
+            <header>
+              <Brand />
+              {tab === "home" && (
+                <>
+                  <div class="pilotLinks">
+                    <button type="button" class="pilotButton" onClick={() => setMode("live")}>
+                      <Users aria-hidden="true" />
+                      {translate("Живые комнаты")}
+                    </button>
+                    <button type="button" class="pairLink" onClick={() => setMode("pair")}>
+                      <AudioLines aria-hidden="true" />
+                      {translate("Звонок по коду")}
+                    </button>
+                  </div>
+                  <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
+                    <Plus aria-hidden="true" />
+                    {translate("Создать комнату")}
                   </button>
-                  <button type="button" class="pairLink" onClick={() => setMode("pair")}>
-                    <AudioLines aria-hidden="true" />
-                    {translate("Звонок по коду")}
-                  </button>
-                </div>
-                <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
-                  <Plus aria-hidden="true" />
-                  {translate("Создать комнату")}
-                </button>
-              </>
-            )}
-          </header>
-          {navigation}
-          <div class="accountDock">{accountMenu}</div>
-        </>
-      ) : (
-        <VoiceModuleHost
-          mode={mode}
-          close={closeVoiceModule}
-          tab={tab}
-          setTab={setTab}
-          navigation={navigation}
-          accountMenu={accountMenu}
-          paused={paused}
-          setAlias={setAlias}
-          editProfile={() => openProfile("lera")}
-        />
-      )}
-      {dialog !== "" && (
-        <ModalDialog key={dialog} title={translate(dialogTitles[dialog])} close={closeDialog}>
-          <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
-        </ModalDialog>
-      )}
-      {toast && (
-        <div class="toast" role="status">
-          {toast}
-        </div>
-      )}
-    </div>
+                </>
+              )}
+            </header>
+            {navigation}
+            <div class="accountDock">{accountMenu}</div>
+          </>
+        ) : (
+          <VoiceModuleHost
+            mode={mode}
+            close={closeVoiceModule}
+            tab={tab}
+            setTab={setTab}
+            navigation={navigation}
+            accountMenu={accountMenu}
+            paused={paused}
+            setAlias={setAlias}
+            editProfile={() => openProfile("lera")}
+          />
+        )}
+        {dialog !== "" && (
+          <ModalDialog key={dialog} title={translate(dialogTitles[dialog])} close={closeDialog}>
+            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
+          </ModalDialog>
+        )}
+        {toast && (
+          <div class="toast" role="status">
+            {toast}
+          </div>
+        )}
+      </div>
     </ToastContext.Provider>
   );
 }
