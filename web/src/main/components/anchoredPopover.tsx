@@ -62,6 +62,8 @@ export function AnchoredPopover({ anchor, close, children, preview = false, labe
       first?.focus({ preventScroll: true });
     }
 
+    // Giving the focus back to the anchor after Escape is not a focus move that asks to close again.
+    let returningFocus = false;
     const outside = (target: EventTarget | null) => !(target instanceof Node && element.contains(target));
     const onPress = (event: Event) => {
       if (outside(event.target)) closeNow.current();
@@ -71,7 +73,7 @@ export function AnchoredPopover({ anchor, close, children, preview = false, labe
     };
     const onResize = () => closeNow.current();
     const onFocus = (event: FocusEvent) => {
-      if (outside(event.target)) closeNow.current();
+      if (!returningFocus && outside(event.target)) closeNow.current();
     };
     const onKey = (event: KeyboardEvent) => {
       const arrow = event.key === "ArrowLeft" || event.key === "ArrowRight";
@@ -82,7 +84,10 @@ export function AnchoredPopover({ anchor, close, children, preview = false, labe
       if (event.key !== "Escape") return;
       event.preventDefault();
       closeNow.current();
-      if (!preview) anchor.focus({ preventScroll: true });
+      if (preview) return;
+      returningFocus = true;
+      anchor.focus({ preventScroll: true });
+      returningFocus = false;
     };
 
     document.addEventListener("pointerdown", onPress, true);
