@@ -88,6 +88,17 @@ describe("themes", () => {
     await page.close();
   });
 
+  it.each([
+    ["", "linear-gradient(120deg, rgb(255, 88, 114), rgb(252, 99, 124))", "rgba(0, 0, 0, 0)", "rgb(255, 247, 236)"],
+    ['data-theme="light"', "none", "rgb(200, 37, 81)", "rgb(255, 255, 255)"],
+  ])("root %j draws the coral button", async (attribute, image, background, color) => {
+    const page = await open('<button class="coral">x</button>', undefined, attribute);
+    expect(await style(page, ".coral", "background-image")).toBe(image);
+    expect(await style(page, ".coral", "color")).toBe(color);
+    expect(await style(page, ".coral", "background-color")).toBe(background);
+    await page.close();
+  });
+
   it("dims a disabled button", async () => {
     const page = await open(body);
     expect(await style(page, "button:disabled", "opacity")).toBe("0.58");

@@ -53,6 +53,7 @@ describe("reading stored choices", () => {
     ["level", levelOf, "24", 24],
     ["size", sizeLimitOf, null, 19],
     ["size", sizeLimitOf, "25", 19],
+    ["size", sizeLimitOf, "20", 19],
     ["size", sizeLimitOf, "16", 16],
     ["size", sizeLimitOf, "31", 31],
     ["size", sizeLimitOf, "22px", 19],
