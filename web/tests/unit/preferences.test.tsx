@@ -191,6 +191,20 @@ describe("bound views", () => {
     expect(shown("view")).toBe("default");
   });
 
+  it("catches a change made between the first render and its subscription", async () => {
+    function Theme() {
+      const [theme] = preference("theme", "dark");
+      return <i>{theme}</i>;
+    }
+    render(<Theme />, host);
+    expect(host.textContent).toBe("dark");
+    writePreference("theme", "light");
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(host.textContent).toBe("light");
+  });
+
   it("leaves the view as it was when its write is refused", () => {
     const { renders, setters, shown } = mountCounters(["overlay"]);
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {

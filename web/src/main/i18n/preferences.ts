@@ -72,13 +72,15 @@ export function preference(name: string, fallback = ""): [string, (value: string
   const shown = useRef(value);
   shown.current = value;
   const [, setRevision] = useState(0);
-  useEffect(
-    () =>
-      subscribePreferences(() => {
-        if (readPreference(name, fallback) !== shown.current) setRevision((revision) => revision + 1);
-      }),
-    [name, fallback],
-  );
+  useEffect(() => {
+    const readAgain = () => {
+      if (readPreference(name, fallback) !== shown.current) setRevision((revision) => revision + 1);
+    };
+    const unsubscribe = subscribePreferences(readAgain);
+    // A change between the render and this subscription would otherwise go unseen.
+    readAgain();
+    return unsubscribe;
+  }, [name, fallback]);
   return [value, (next: string) => writePreference(name, next)];
 }
 
