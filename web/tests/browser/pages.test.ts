@@ -230,3 +230,17 @@ describe("dialogs and the account menu", () => {
     expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
   });
 });
+
+describe("dialog backdrop", () => {
+  it("stays open when a press starts inside the section and ends on the backdrop", async () => {
+    const page = await openPage({ "intro.v1": WELCOMED });
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    const field = (await page.locator("dialog .profileGrid input >> nth=0").boundingBox())!;
+    await page.mouse.move(field.x + 5, field.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(4, 4);
+    await page.mouse.up();
+    expect(await page.locator("dialog[open]").count()).toBe(1);
+  });
+});

@@ -14,6 +14,9 @@ export function ModalDialog({ title, close, children }: ModalDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const closeNow = useRef(close);
   closeNow.current = close;
+  // A press counts as on the backdrop only when it both starts and ends there, so a drag that begins in a field
+  // and ends outside the section does not close the dialog.
+  const pressedBackdrop = useRef(false);
 
   useLayoutEffect(() => {
     const element = dialog.current;
@@ -35,8 +38,12 @@ export function ModalDialog({ title, close, children }: ModalDialogProps) {
     <dialog
       ref={dialog}
       aria-label={title}
+      onPointerDown={(event) => {
+        pressedBackdrop.current = event.target === event.currentTarget;
+      }}
       onClick={(event) => {
-        if (event.target === event.currentTarget) closeNow.current();
+        if (pressedBackdrop.current && event.target === event.currentTarget) closeNow.current();
+        pressedBackdrop.current = false;
       }}
     >
       <section>

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { Palette, Settings, User } from "lucide-preact";
 import { translate } from "../i18n";
 import { avatarUrl } from "../../shared/avatar";
@@ -19,7 +19,8 @@ export function AccountMenu({ open, setOpen, alias, voiceModuleOpen, openProfile
   const menu = useRef<HTMLDivElement>(null);
   const { saved, bio } = localProfile();
 
-  useEffect(() => {
+  // Watching starts together with the options, so no press can slip in between.
+  useLayoutEffect(() => {
     if (!open) return;
     const element = menu.current;
     const outside = (target: EventTarget | null) => !(target instanceof Node && element?.contains(target));
