@@ -61,6 +61,7 @@ describe("first start", () => {
     await page.locator("main.welcome").waitFor();
     expect(await page.locator(".app").count()).toBe(0);
     expect(await page.locator(".windowBar").count()).toBe(0);
+    expect((await page.locator("main.welcome").boundingBox())?.y).toBe(0);
     await page.evaluate(() => ((window as unknown as { marker: number }).marker = 7));
     await page.fill('input[name="age"]', "25");
     await page.selectOption('select[name="gender"]', "female");

@@ -24,8 +24,8 @@ afterAll(async () => {
   await server?.close();
 });
 
-async function openPage(stored: Record<string, string>): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+async function openPage(stored: Record<string, string>, viewport = { width: 1280, height: 760 }): Promise<Page> {
+  const context = await browser.newContext({ viewport });
   contexts.push(context);
   await context.addInitScript(HOST_BRIDGE);
   await context.addInitScript((entries: Record<string, string>) => {
@@ -37,13 +37,13 @@ async function openPage(stored: Record<string, string>): Promise<Page> {
   return page;
 }
 
-async function expectFits(page: Page) {
+async function expectFits(page: Page, { height = true } = {}) {
   const overflow = await page.evaluate(() => ({
     width: document.documentElement.scrollWidth - innerWidth,
     height: document.documentElement.scrollHeight - innerHeight,
   }));
   expect(overflow.width).toBeLessThanOrEqual(0);
-  expect(overflow.height).toBeLessThanOrEqual(0);
+  if (height) expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 const VARIANTS = [
@@ -68,6 +68,24 @@ describe("screenshots", () => {
     await page.screenshot({ path: join(SHOTS, `frame-${language}-${theme}.png`) });
     await page.click("button.account");
     await page.screenshot({ path: join(SHOTS, `account-${language}-${theme}.png`) });
+  });
+
+  it.each([
+    [980, 640],
+    [1920, 1080],
+  ])("frame and profile at %i×%i", async (width, height) => {
+    const page = await openPage({ "intro.v1": '{"age":30,"gender":"male"}' }, { width, height });
+    await page.locator(".app header").waitFor();
+    // The frame keeps a 620 px floor, which the 640 px window less its bar cannot hold; the body clips it.
+    await expectFits(page, { height: height - 32 >= 620 });
+    await page.screenshot({ path: join(SHOTS, `frame-${width}x${height}.png`) });
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    await page.locator("dialog[open]").waitFor();
+    const box = await page.locator("dialog[open] section").boundingBox();
+    expect(box!.y).toBeGreaterThanOrEqual(0);
+    expect(box!.y + box!.height).toBeLessThanOrEqual(height);
+    await page.screenshot({ path: join(SHOTS, `profile-${width}x${height}.png`) });
   });
 
   it.each([
