@@ -30,7 +30,8 @@ export default defineConfig({
         index: resolve(__dirname, "index.html"),
         overlay: resolve(__dirname, "overlay.html"),
       },
-      output: { manualChunks: chunkFor },
+      // A module the voice module shares with the main page stays with the main page.
+      output: { manualChunks: chunkFor, onlyExplicitManualChunks: true },
     },
   },
   test: {

@@ -70,7 +70,7 @@ describe("voice module", () => {
         })),
       };
     });
-    expect(seen.exports).toContain("createRoom");
+    expect(seen.exports).toEqual(expect.arrayContaining(["createRoom", "VoiceModule"]));
     expect(seen.sheetRules).toBeGreaterThan(0);
 
     const pilotLinks = seen.links.filter((link) => link.href.startsWith("/assets/Pilot-"));
@@ -80,10 +80,9 @@ describe("voice module", () => {
     const hrefs = seen.links.map((link) => link.href);
     expect(new Set(hrefs).size).toBe(hrefs.length);
 
-    expect(requested.filter((path) => path.startsWith("/assets/Pilot-")).sort()).toEqual([
-      expect.stringMatching(/\.css$/),
-      expect.stringMatching(/\.js$/),
-    ]);
+    // Its script and its style sheet, each once (compared by kind: the names' hashes vary).
+    const pilotRequests = requested.filter((path) => path.startsWith("/assets/Pilot-"));
+    expect(pilotRequests.map((path) => path.slice(path.lastIndexOf("."))).sort()).toEqual([".css", ".js"]);
     expect(errors).toEqual([]);
     expect(pages.server.misses()).toEqual([]);
     await page.close();

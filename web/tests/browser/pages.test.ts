@@ -221,14 +221,39 @@ describe("dialogs and the account menu", () => {
     });
   });
 
-  it("offers a way back when the voice module cannot be loaded", async () => {
+  it.each([
+    ["button.pilotButton", "live"],
+    ["button.pairLink", "pair"],
+  ])("opens the voice module from %s in its mode, with navigation, account menu and the way back", async (opener, mode) => {
     const page = await frame();
+    await page.click(opener);
+    const module = page.locator(".app .voiceModule");
+    await module.waitFor();
+    expect(await module.getAttribute("data-mode")).toBe(mode);
+    expect(await page.locator(".app .voiceModule nav").count()).toBe(1);
+    expect(await page.locator(".app .voiceModule button.account").count()).toBe(1);
+    expect(await page.locator("button.pilotButton").count()).toBe(0);
+    await page.click('.voiceModule header button:has-text("Вернуться")');
+    await page.locator("button.pilotButton").waitFor();
+    expect(await module.count()).toBe(0);
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+  });
+
+  it("offers a way back when the voice module cannot be loaded, and loads it on the next try", async () => {
+    const page = await frame();
+    await page.route("**/assets/Pilot-*", (route) => route.abort());
     await page.click("button.pilotButton");
-    const back = page.locator('.app [role="alert"] button');
-    await back.waitFor();
-    await back.click();
+    const alert = page.locator('.app [role="alert"]');
+    await alert.waitFor();
+    expect(await alert.locator("p").textContent()).toBe("Не удалось подключиться. Проверьте сеть и попробуйте снова.");
+    await alert.locator("button").click();
     await page.locator("button.pilotButton").waitFor();
     expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+
+    await page.unroute("**/assets/Pilot-*");
+    await page.click("button.pilotButton");
+    await page.locator(".app .voiceModule").waitFor();
+    expect(await page.locator('.app [role="alert"]').count()).toBe(0);
   });
 });
 

@@ -1,6 +1,6 @@
-/// <reference types="vite/client" />
 import type { ComponentType, VNode } from "preact";
 import { useEffect, useState } from "preact/hooks";
+import { loadVoiceModule } from "../../load/voiceModule";
 import { translate } from "../i18n";
 import type { Tab } from "./navigationBar";
 
@@ -23,22 +23,13 @@ interface VoiceModuleEntry {
   VoiceModule: ComponentType<VoiceModuleProps>;
 }
 
-// The module is a separate chunk, fetched on first use. Globbing keeps the page buildable while the entry is
-// absent; opening the module then fails like any other failed fetch.
-const entries = import.meta.glob<VoiceModuleEntry>("../../pilot/index.{ts,tsx}");
-
-export function importVoiceModule(): Promise<VoiceModuleEntry> {
-  const load = Object.values(entries)[0];
-  return load ? load() : Promise.reject(new Error("Voice module missing"));
-}
-
 type Loaded = { state: "loading" } | { state: "ready"; View: ComponentType<VoiceModuleProps> } | { state: "failed" };
 
 let ready: ComponentType<VoiceModuleProps> | undefined;
 
 /** Shows the voice module once its code has arrived; a failed fetch offers a way back and is tried anew next time. */
 export function VoiceModuleHost(props: VoiceModuleProps & { load?: () => Promise<VoiceModuleEntry> }) {
-  const { load = importVoiceModule, ...moduleProps } = props;
+  const { load = loadVoiceModule, ...moduleProps } = props;
   const [loaded, setLoaded] = useState<Loaded>(() => (ready ? { state: "ready", View: ready } : { state: "loading" }));
 
   useEffect(() => {
