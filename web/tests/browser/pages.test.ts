@@ -199,6 +199,20 @@ describe("dialogs and the account menu", () => {
     expect(await page.locator("#accountOptions").count()).toBe(0);
   });
 
+  it("opens the profile editor in the wide dialog and the settings in the common one", async () => {
+    const page = await frame();
+    expect(await page.locator("header").getAttribute("class")).toBe("homeHeader");
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    await page.locator("dialog[open] .editor").waitFor();
+    expect(await page.locator("dialog[open]").getAttribute("class")).toBe("editorDialog");
+    const wide = (await page.locator("dialog[open]").boundingBox())!.width;
+    await page.keyboard.press("Escape");
+    await openSettings(page);
+    expect(await page.locator("dialog[open]").getAttribute("class")).toBeNull();
+    expect((await page.locator("dialog[open]").boundingBox())!.width).toBeLessThan(wide);
+  });
+
   it("saves the profile and shows its name on the account button at once", async () => {
     const page = await frame();
     expect(await page.locator("button.account").getAttribute("aria-label")).toBe("Аккаунт Леры");

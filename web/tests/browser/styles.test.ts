@@ -104,6 +104,7 @@ describe("frame under the window bar", () => {
   it("shortens the header and hides its brand only when the bar precedes the frame", async () => {
     const frame = '<div class="app"><header><div class="brand"><span>MORVAST</span></div></header></div>';
     const withBar = await open(`<div class="windowBar"></div>${frame}`);
+    await withBar.evaluate(() => document.body.classList.add("underWindowBar"));
     expect(parseFloat(await style(withBar, ".app header", "height"))).toBeCloseTo(3.15 * 19, 0);
     expect(await style(withBar, ".app header .brand", "display")).toBe("none");
     expect(await style(withBar, ".windowBar", "height")).toBe("32px");
@@ -114,6 +115,50 @@ describe("frame under the window bar", () => {
     expect(await style(without, "body", "overflow")).toBe("visible");
     await withBar.close();
     await without.close();
+  });
+});
+
+describe("dialog widths", () => {
+  it.each([
+    ["", 27 * 19],
+    ["editorDialog", 54 * 19],
+    ["roomFormDialog", 46 * 19],
+    ["safetyDialog", 37 * 19],
+    ["ringingDialog", 21.4 * 19],
+  ])("a dialog of class '%s' is %f px wide at 1280×760", async (name, expected) => {
+    const page = await open(`<dialog class="${name}"><section><p>x</p></section></dialog>`);
+    await page.evaluate(() => document.querySelector("dialog")!.showModal());
+    expect(parseFloat(await style(page, "dialog", "width"))).toBeCloseTo(expected, 0);
+    await page.close();
+  });
+
+  it("keeps the editor inside a narrow window", async () => {
+    const page = await open('<dialog class="editorDialog"><section><p>x</p></section></dialog>', { width: 980, height: 640 });
+    await page.evaluate(() => document.querySelector("dialog")!.showModal());
+    expect(parseFloat(await style(page, "dialog", "width"))).toBeCloseTo(54 * 16, 0);
+    expect(parseFloat(await style(page, "dialog", "max-height"))).toBeCloseTo(0.94 * 640, 0);
+    await page.close();
+  });
+});
+
+// The desktop host's engine lacks :has(); a rule that needs it may only add to what works without it.
+describe("selectors the desktop engine reads", () => {
+  it("uses :has() only inside @supports selector(:has(*))", async () => {
+    const page = await open("");
+    const unguarded = await page.evaluate(() => {
+      const found: string[] = [];
+      const walk = (rules: CSSRuleList, guarded: boolean) => {
+        for (const rule of rules) {
+          if (rule instanceof CSSStyleRule && !guarded && rule.selectorText.includes(":has(")) found.push(rule.selectorText);
+          if (rule instanceof CSSSupportsRule) walk(rule.cssRules, guarded || rule.conditionText.includes(":has("));
+          else if (rule instanceof CSSGroupingRule) walk(rule.cssRules, guarded);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules, false);
+      return found;
+    });
+    expect(unguarded).toEqual([]);
+    await page.close();
   });
 });
 

@@ -80,6 +80,13 @@ describe("WindowBar", () => {
     expect(actions()).toEqual(["drag", "maximize"]);
   });
 
+  it("marks the body while it is shown, so the page scrolls inside the frame", async () => {
+    const { host } = await mountBar(async () => false);
+    expect(document.body.classList.contains("underWindowBar")).toBe(true);
+    act(() => render(null, host));
+    expect(document.body.classList.contains("underWindowBar")).toBe(false);
+  });
+
   it("stops asking once removed", async () => {
     const { host, actions } = await mountBar(async () => false);
     act(() => render(null, host));
@@ -96,5 +103,6 @@ describe("WindowBar", () => {
     hosts.push(host);
     act(() => render(<WindowBar />, host));
     expect(host.innerHTML).toBe("");
+    expect(document.body.classList.contains("underWindowBar")).toBe(false);
   });
 });

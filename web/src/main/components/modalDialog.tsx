@@ -3,14 +3,18 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 import { X } from "lucide-preact";
 import { translate } from "../i18n";
 
+/** The wider dialogs; the others take the common width. */
+export type DialogWidth = "editor" | "roomForm" | "safety" | "ringing" | "photo";
+
 export interface ModalDialogProps {
   title: string;
+  width?: DialogWidth;
   /** The owner's removal; the dialog only asks for it. */
   close: () => void;
   children?: ComponentChildren;
 }
 
-export function ModalDialog({ title, close, children }: ModalDialogProps) {
+export function ModalDialog({ title, width, close, children }: ModalDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const closeNow = useRef(close);
   closeNow.current = close;
@@ -37,6 +41,7 @@ export function ModalDialog({ title, close, children }: ModalDialogProps) {
   return (
     <dialog
       ref={dialog}
+      class={width && `${width}Dialog`}
       aria-label={title}
       onPointerDown={(event) => {
         pressedBackdrop.current = event.target === event.currentTarget;

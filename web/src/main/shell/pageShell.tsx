@@ -75,7 +75,7 @@ export function PageShell() {
       <div class="app">
         {mode === undefined ? (
           <>
-            <header>
+            <header class={tab === "home" ? "homeHeader" : undefined}>
               <Brand />
               {tab === "home" && (
                 <>
@@ -113,7 +113,12 @@ export function PageShell() {
           />
         )}
         {dialog !== "" && (
-          <ModalDialog key={dialog} title={translate(dialogTitles[dialog])} close={closeDialog}>
+          <ModalDialog
+            key={dialog}
+            title={translate(dialogTitles[dialog])}
+            width={dialog === "profile" && profilePerson === "lera" ? "editor" : undefined}
+            close={closeDialog}
+          >
             <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
           </ModalDialog>
         )}

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Copy, Minus, Square, X } from "lucide-preact";
 import { translate } from "../i18n";
 import { nativeWindowDrag, requestWindowAction, windowActionsEnabled } from "../platform/windowAction";
@@ -8,6 +8,12 @@ const REFRESH_DELAY_MS = 80;
 function WindowBarView() {
   const [maximized, setMaximized] = useState(false);
   const timer = useRef<number | undefined>(undefined);
+
+  // The bar takes the window's top edge; the page below it scrolls inside the frame, never the body.
+  useLayoutEffect(() => {
+    document.body.classList.add("underWindowBar");
+    return () => document.body.classList.remove("underWindowBar");
+  }, []);
 
   useEffect(() => {
     // One refresh 80 ms after the bar appears and after each burst of resizing ends; maximising by any means
