@@ -1,5 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
+import { readDeploymentSettings } from "./scripts/deploymentSettings";
 
 // Which output chunk a module belongs to: the shared script carries the component library, the page
 // bridge client and the avatar helpers for both pages; the voice module carries the media client.
@@ -17,6 +18,7 @@ export function chunkFor(id: string): string | undefined {
 }
 
 export default defineConfig({
+  define: { __MORVAST_DEPLOYMENT__: JSON.stringify(readDeploymentSettings()) },
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   build: {
     // The native build points this at its own build folder.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { steamCommunityHost, supportEmail } from "../../src/main/i18n/deploymentSettings";
+import { steamCommunityHost, supportEmail } from "../../src/main/platform/deploymentSettings";
 import {
   BLOCKED_ACCESS_TEXT,
   STEAM_LINK_ERROR,

@@ -22,4 +22,4 @@ export {
 } from "./preferences";
 export { currentLanguage, translate } from "./translate";
 export { BLOCKED_ACCESS_TEXT, STEAM_LINK_ERROR } from "./table";
-export { steamCommunityHost, supportEmail } from "./deploymentSettings";
+export { steamCommunityHost, supportEmail } from "../platform/deploymentSettings";

@@ -1,4 +1,4 @@
-import { steamCommunityHost, supportEmail } from "./deploymentSettings";
+import { steamCommunityHost, supportEmail } from "../platform/deploymentSettings";
 
 /** The profile editor's Steam-link error, whole, as the page shows it. */
 export const STEAM_LINK_ERROR = `Укажите SteamID64 или ссылку ${steamCommunityHost}/id/… или /profiles/…`;

@@ -1,6 +1,6 @@
 import { desktopBridge, hostBridge, invokeCommand } from "../../shared/bridge";
 import { currentLanguage, type Language } from "../i18n";
-import { makerSite } from "./siteAddresses";
+import { makerSite } from "./deploymentSettings";
 
 export type LegalPage = "terms" | "privacy";
 

@@ -1,5 +1,5 @@
 import { desktopBridge, hostBridge, invokeCommand } from "../../shared/bridge";
-import { communityProfileAddress } from "../platform/siteAddresses";
+import { communityProfileAddress } from "../platform/deploymentSettings";
 import { normalizeSteamPath } from "./profileRecord";
 
 /** Opens the Steam profile the text names; fails when the opening fails; does nothing for a text naming none. */

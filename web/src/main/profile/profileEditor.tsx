@@ -5,7 +5,7 @@ import { demoRecentGames, gameName } from "../catalogue/games";
 import { GameGrid, GameIcon } from "../catalogue/gameViews";
 import { WELCOME_KEY, genderLabels, isGender, parseWelcomeRecord, welcomeRecordText, type Gender } from "../welcome/welcomeRecord";
 import { PROFILE_LIMITS, localProfile, normalizeSteamPath, parseProfile, profileText, type ProfileRecord } from "./profileRecord";
-import { communityProfileAddress } from "../platform/siteAddresses";
+import { communityProfileAddress } from "../platform/deploymentSettings";
 
 export interface ProfileForm {
   name: string;
