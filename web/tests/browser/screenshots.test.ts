@@ -37,13 +37,13 @@ async function openPage(stored: Record<string, string>, viewport = { width: 1280
   return page;
 }
 
-async function expectFits(page: Page, { height = true } = {}) {
+async function expectFits(page: Page) {
   const overflow = await page.evaluate(() => ({
     width: document.documentElement.scrollWidth - innerWidth,
     height: document.documentElement.scrollHeight - innerHeight,
   }));
   expect(overflow.width).toBeLessThanOrEqual(0);
-  if (height) expect(overflow.height).toBeLessThanOrEqual(0);
+  expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 const VARIANTS = [
@@ -76,8 +76,7 @@ describe("screenshots", () => {
   ])("frame and profile at %i×%i", async (width, height) => {
     const page = await openPage({ "intro.v1": '{"age":30,"gender":"male"}' }, { width, height });
     await page.locator(".app header").waitFor();
-    // The frame keeps a 620 px floor, which the 640 px window less its bar cannot hold; the body clips it.
-    await expectFits(page, { height: height - 32 >= 620 });
+    await expectFits(page);
     await page.screenshot({ path: join(SHOTS, `frame-${width}x${height}.png`) });
     await page.click("button.account");
     await page.click('.accountOptions button:has-text("Профиль")');

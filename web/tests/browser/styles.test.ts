@@ -118,6 +118,19 @@ describe("frame under the window bar", () => {
   });
 });
 
+describe("frame height", () => {
+  it.each([
+    [true, 980, 640, 608],
+    [true, 1280, 760, 728],
+    [false, 980, 600, 620],
+    [false, 1280, 760, 760],
+  ])("with the bar %s at %i×%i the empty frame is %i px high", async (bar, width, height, expected) => {
+    const page = await open(`${bar ? '<div class="windowBar"></div>' : ""}<div class="app"></div>`, { width, height });
+    expect((await page.locator(".app").boundingBox())!.height).toBeCloseTo(expected, 0);
+    await page.close();
+  });
+});
+
 describe("dialog widths", () => {
   it.each([
     ["", 27 * 19],
