@@ -17,8 +17,11 @@ export function chunkFor(id: string): string | undefined {
   return undefined;
 }
 
+// Build-time constants of the page code; page fixtures built with their own config need them too.
+export const pageDefine = { __MORVAST_DEPLOYMENT__: JSON.stringify(readDeploymentSettings()) };
+
 export default defineConfig({
-  define: { __MORVAST_DEPLOYMENT__: JSON.stringify(readDeploymentSettings()) },
+  define: pageDefine,
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   build: {
     // The native build points this at its own build folder.

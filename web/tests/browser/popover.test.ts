@@ -1,6 +1,7 @@
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
+import { pageDefine } from "../../vite.config";
 import { OUTPUT, buildInto, launchChromium, serveDist, type StaticServer } from "./harness";
 
 let browser: Browser;
@@ -13,6 +14,7 @@ beforeAll(async () => {
     root: fixtures,
     configFile: false,
     base: "./",
+    define: pageDefine,
     esbuild: { jsx: "automatic", jsxImportSource: "preact" },
     build: { rollupOptions: { input: join(fixtures, "popover.html") } },
   });
