@@ -1,5 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
+import { readDeploymentSettings } from "./scripts/deploymentSettings";
 
 // Which output chunk a module belongs to: the shared script carries the component library, the page
 // bridge client and the avatar helpers for both pages; the voice module carries the media client.
@@ -16,7 +17,11 @@ export function chunkFor(id: string): string | undefined {
   return undefined;
 }
 
+// Build-time constants of the page code; page fixtures built with their own config need them too.
+export const pageDefine = { __MORVAST_DEPLOYMENT__: JSON.stringify(readDeploymentSettings()) };
+
 export default defineConfig({
+  define: pageDefine,
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   build: {
     // The native build points this at its own build folder.
@@ -30,7 +35,8 @@ export default defineConfig({
         index: resolve(__dirname, "index.html"),
         overlay: resolve(__dirname, "overlay.html"),
       },
-      output: { manualChunks: chunkFor },
+      // A module the voice module shares with the main page stays with the main page.
+      output: { manualChunks: chunkFor, onlyExplicitManualChunks: true },
     },
   },
   test: {

@@ -1,7 +1,8 @@
 import { render } from "preact";
 import "../shared/fonts";
-import "../styles/base.css";
+import "./styles/main.css";
 import { loadVoiceModule } from "../load/voiceModule";
+import { PageRoot } from "./shell/pageRoot";
 
 declare global {
   interface Window {
@@ -14,4 +15,4 @@ declare global {
 window.morvastPages = { loadVoiceModule };
 
 const root = document.getElementById("root");
-if (root) render(<div />, root);
+if (root) render(<PageRoot />, root);

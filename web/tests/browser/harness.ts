@@ -1,15 +1,28 @@
 // Shared pieces of the browser tests: a tiny static server over the page build, and Chromium
-// driven by Playwright with a fresh profile. Use `openPages()` in a test file's beforeAll.
+// driven by Playwright with a fresh profile. The page build to serve comes from the global setup
+// (MORVAST_DIST_DIR when given, else a fresh build into test-output/). Use `openPages()` for tabs
+// in one persistent profile, or `launchChromium()` for a browser with a context per test.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { extname, join, normalize, sep } from "node:path";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { inject } from "vitest";
 
-export const distDir = resolve(process.env.MORVAST_DIST_DIR ?? fileURLToPath(new URL("../../dist/", import.meta.url)));
+export { OUTPUT, WEB_ROOT, buildInto } from "./pageBuild";
+
+declare module "vitest" {
+  export interface ProvidedContext {
+    distDir: string;
+  }
+}
+
+/** The page build the tests serve. */
+export function distDir(): string {
+  return inject("distDir");
+}
 
 const contentTypes: Record<string, string> = {
   ".html": "text/html",
@@ -29,13 +42,13 @@ export interface ServedRequest {
 export interface StaticServer {
   origin: string;
   requests: ServedRequest[];
-  misses(): ServedRequest[];  // failed requests made by the pages
+  misses(): ServedRequest[]; // failed requests made by the pages
   close(): Promise<void>;
 }
 
-// Serves the build read-only; every path that names no file is a miss (404), recorded.
-export async function serveDist(root = distDir): Promise<StaticServer> {
-  if (!existsSync(join(root, "index.html"))) throw new Error(`No page build at ${root}; run npm run build`);
+// Serves a folder read-only; every path that names no file is a miss (404), recorded.
+export async function serveDist(root = distDir()): Promise<StaticServer> {
+  if (!existsSync(root)) throw new Error(`No page build at ${root}; run npm run build`);
   const requests: ServedRequest[] = [];
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? "/", "http://localhost").pathname);
@@ -74,6 +87,11 @@ export const chromiumFlags = [
   "--disable-component-update",
   "--disable-sync",
 ];
+
+/** A browser whose every new context starts from an empty profile. */
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumFlags });
+}
 
 export interface Pages {
   server: StaticServer;

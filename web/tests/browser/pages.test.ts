@@ -1,107 +1,286 @@
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openPages, type Pages } from "./harness";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { OUTPUT, launchChromium, serveDist, type StaticServer } from "./harness";
 
-let pages: Pages;
+const SHOTS = join(OUTPUT, "screenshots");
+const WELCOMED = JSON.stringify({ age: 30, gender: "male" });
+
+let browser: Browser;
+let server: StaticServer;
+const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
-  pages = await openPages();
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serveDist();
+  browser = await launchChromium();
 });
 
 afterAll(async () => {
-  await pages?.close();
+  await Promise.all(contexts.map((context) => context.close()));
+  await browser?.close();
+  await server?.close();
 });
 
-describe("page documents", () => {
+/** A fresh page with the given stored keys (names without the "morvast." prefix) and optional bridge script. */
+async function openPage(
+  stored: Record<string, string> = {},
+  { viewport = { width: 1280, height: 760 }, init }: { viewport?: { width: number; height: number }; init?: string } = {},
+): Promise<Page> {
+  const context = await browser.newContext({ viewport });
+  contexts.push(context);
+  await context.addInitScript((entries: Record<string, string>) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
+  }, stored);
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  await page.goto(server.origin);
+  return page;
+}
+
+/** Waits briefly (a frame or two) for the root font size to reach the expected value, then reads it. */
+async function settledFontSize(page: Page, expected: number): Promise<number> {
+  await page
+    .waitForFunction(
+      (target) => Math.abs(parseFloat(getComputedStyle(document.documentElement).fontSize) - target) < 0.01,
+      expected,
+      { timeout: 1000 },
+    )
+    .catch(() => undefined);
+  return rootFontSize(page);
+}
+
+const rootFontSize = (page: Page) => page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).fontSize));
+
+describe("first start", () => {
+  it("shows only the welcome form, then the frame on the home tab without a reload", async () => {
+    const page = await openPage();
+    await page.locator("main.welcome").waitFor();
+    expect(await page.locator(".app").count()).toBe(0);
+    expect(await page.locator(".windowBar").count()).toBe(0);
+    expect((await page.locator("main.welcome").boundingBox())?.y).toBe(0);
+    await page.evaluate(() => ((window as unknown as { marker: number }).marker = 7));
+    await page.fill('input[name="age"]', "25");
+    await page.selectOption('select[name="gender"]', "female");
+    await page.click('button[type="submit"]');
+    await page.locator(".app header").waitFor();
+    expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(7);
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+    expect(await page.evaluate(() => localStorage.getItem("morvast.intro.v1"))).toBe('{"age":25,"gender":"female"}');
+    await page.reload();
+    await page.locator(".app header").waitFor();
+    expect(await page.locator("main.welcome").count()).toBe(0);
+  });
+
+  it("keeps what was typed when English is chosen after a failed submit", async () => {
+    const page = await openPage();
+    await page.fill('input[name="age"]', "17");
+    await page.selectOption('select[name="gender"]', "other");
+    await page.click('button[type="submit"]');
+    const alert = page.locator('[role="alert"]');
+    expect(await alert.textContent()).toBe("Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.");
+    await page.click('.languages button[lang="en"]');
+    expect(await alert.textContent()).toBe("The closed test is for adults only. Enter an age from 18 to 99.");
+    expect(await page.inputValue('input[name="age"]')).toBe("17");
+    expect(await page.inputValue('select[name="gender"]')).toBe("other");
+    expect(await page.locator("h1").textContent()).toBe("Let\u2019s get to know you");
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
+    expect(await page.locator("main.welcome").count()).toBe(1);
+  });
+
+  it("opens a legal page without submitting or emptying the form", async () => {
+    const page = await openPage();
+    await page.context().route("https://morvast.app/**", (route) => route.fulfill({ body: "legal", contentType: "text/plain" }));
+    await page.fill('input[name="age"]', "40");
+    const popup = page.waitForEvent("popup");
+    await page.click("button.yellow >> nth=0");
+    expect((await popup).url()).toBe("https://morvast.app/terms");
+    expect(await page.inputValue('input[name="age"]')).toBe("40");
+    expect(await page.locator('[role="alert"]').count()).toBe(0);
+  });
+});
+
+describe("appearance and size", () => {
+  it("applies the theme at once from the compact toggle and the full panel", async () => {
+    const page = await openPage();
+    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    const background = () => page.evaluate(() => getComputedStyle(document.querySelector("main.welcome")!).backgroundColor);
+    expect(await theme()).toBe("dark");
+    const dark = await background();
+    const toggle = page.locator(".quickAppearance button.round");
+    expect(await toggle.getAttribute("aria-label")).toBe("Тема · Светлая");
+    await toggle.click();
+    expect(await theme()).toBe("light");
+    expect(await background()).not.toBe(dark);
+    expect(await toggle.getAttribute("aria-label")).toBe("Тема · Тёмная");
+
+    const frame = await openPage({ "intro.v1": WELCOMED });
+    await frame.click("button.account");
+    await frame.click('.accountOptions button:has-text("Внешний вид")');
+    await frame.click('.themes button:has-text("Светлая")');
+    expect(await frame.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
+    expect(await frame.locator('.themes button[aria-pressed="true"]').textContent()).toContain("Светлая");
+  });
+
+  it("applies the size choice at once", async () => {
+    const page = await openPage({ "intro.v1": WELCOMED }, { viewport: { width: 1920, height: 1080 } });
+    await page.locator(".app").waitFor();
+    expect(await rootFontSize(page)).toBe(19);
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Настройки")');
+    await page.selectOption("dialog select", "31");
+    expect(await settledFontSize(page, 29.376)).toBeCloseTo(29.376, 2);
+    await page.selectOption("dialog select", "16");
+    expect(await settledFontSize(page, 16)).toBe(16);
+    expect(await page.evaluate(() => localStorage.getItem("morvast.size"))).toBe("16");
+  });
+
   it.each([
-    ["/index.html", "MORVAST", /\/assets\/index-.*\.css$/],
-    ["/overlay.html", "MORVAST · Оверлей", /\/assets\/overlay-.*\.css$/],
-  ])("%s loads with its scripts, sheets and face without misses", async (path, title, pageSheet) => {
-    const before = pages.server.requests.length;
-    const { page, errors, failedRequests } = await pages.open(path);
-    expect(await page.title()).toBe(title);
-    expect(await page.evaluate(() => document.documentElement.lang)).toBe("ru");
-    expect(await page.locator("#root").count()).toBe(1);
-
-    // Both style sheets applied: the font faces (five of one family) and the page's own sheet.
-    const sheets = await page.evaluate(() =>
-      [...document.styleSheets].map((sheet) => ({ href: sheet.href ?? "", rules: sheet.cssRules.length })),
-    );
-    expect(sheets).toHaveLength(2);
-    expect(sheets.every((sheet) => sheet.rules > 0)).toBe(true);
-    expect(sheets[1].href).toMatch(pageSheet);
-    const faces = await page.evaluate(() => [...document.fonts].map((face) => face.family));
-    expect(faces).toEqual(Array(5).fill("Nunito Variable"));
-
-    // The page's text pulls in the subsets it needs.
-    await page.evaluate(() => document.fonts.load('16px "Nunito Variable"', "Привет"));
-    expect(await page.evaluate(() => document.fonts.check('16px "Nunito Variable"', "Привет"))).toBe(true);
-
-    expect(errors).toEqual([]);
-    expect(failedRequests).toEqual([]);
-    const served = pages.server.requests.slice(before);
-    expect(served.filter((r) => r.status !== 200 && r.path !== "/favicon.ico")).toEqual([]);
-    expect(served.some((r) => /\/assets\/Pilot-/.test(r.path))).toBe(false);
-    await page.close();
+    [1280, 760, {}, 19],
+    [980, 640, { size: "31" }, 16],
+    [1920, 1080, { size: "31" }, 29.376],
+    [1920, 1080, { size: "22" }, 22],
+    [1920, 1080, { size: "20" }, 19],
+  ])("root size at %i×%i with %j is %f px", async (width, height, stored, expected) => {
+    const page = await openPage({ "intro.v1": WELCOMED, ...stored }, { viewport: { width, height } });
+    await page.locator(".app").waitFor();
+    expect(await rootFontSize(page)).toBeCloseTo(expected, 2);
   });
 });
 
-describe("voice module", () => {
-  it("loads on demand, its style sheet applied before the module resolves", async () => {
-    const { page, errors } = await pages.open("/index.html");
-    const requested: string[] = [];
-    page.on("request", (request) => requested.push(new URL(request.url()).pathname));
-    // Hold the module's style sheet back: the import must wait for it.
-    await page.route("**/assets/Pilot-*.css", async (route) => {
-      await new Promise((done) => setTimeout(done, 400));
-      await route.continue();
-    });
-    expect(requested).toEqual([]);
+describe("dialogs and the account menu", () => {
+  async function frame() {
+    const page = await openPage({ "intro.v1": WELCOMED });
+    await page.locator(".app").waitFor();
+    return page;
+  }
+  const openSettings = async (page: Page) => {
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Настройки")');
+    await page.locator("dialog[open]").waitFor();
+  };
 
-    const seen = await page.evaluate(async () => {
-      const module = await window.morvastPages!.loadVoiceModule();
-      const pilotSheet = [...document.styleSheets].find((sheet) => /\/assets\/Pilot-/.test(sheet.href ?? ""));
-      return {
-        exports: Object.keys(module),
-        sheetRules: pilotSheet ? pilotSheet.cssRules.length : -1,
-        links: [...document.querySelectorAll("link")].map((link) => ({
-          rel: link.rel,
-          href: new URL(link.href).pathname,
-          crossOrigin: link.getAttribute("crossorigin"),
-        })),
-      };
-    });
-    expect(seen.exports).toContain("createRoom");
-    expect(seen.sheetRules).toBeGreaterThan(0);
+  it("closes a dialog on Escape, on the backdrop and on its close button, but not on a press inside", async () => {
+    const page = await frame();
+    await openSettings(page);
+    expect(await page.locator("dialog[open]").getAttribute("aria-label")).toBe("Настройки");
+    await page.keyboard.press("Escape");
+    expect(await page.locator("dialog").count()).toBe(0);
 
-    const pilotLinks = seen.links.filter((link) => link.href.startsWith("/assets/Pilot-"));
-    expect(pilotLinks.map((link) => link.rel).sort()).toEqual(["modulepreload", "stylesheet"]);
-    expect(pilotLinks.every((link) => link.crossOrigin === "")).toBe(true);
-    // Dependencies the page already has are not added again.
-    const hrefs = seen.links.map((link) => link.href);
-    expect(new Set(hrefs).size).toBe(hrefs.length);
+    await openSettings(page);
+    await page.click("dialog section p >> nth=0");
+    expect(await page.locator("dialog[open]").count()).toBe(1);
+    await page.mouse.click(4, 4);
+    expect(await page.locator("dialog").count()).toBe(0);
 
-    expect(requested.filter((path) => path.startsWith("/assets/Pilot-")).sort()).toEqual([
-      expect.stringMatching(/\.css$/),
-      expect.stringMatching(/\.js$/),
-    ]);
-    expect(errors).toEqual([]);
-    expect(pages.server.misses()).toEqual([]);
-    await page.close();
+    await openSettings(page);
+    await page.click('dialog button[aria-label="Закрыть"]');
+    expect(await page.locator("dialog").count()).toBe(0);
   });
 
-  it("fails when its style sheet cannot load, and loads on the next attempt", async () => {
-    const { page } = await pages.open("/index.html");
-    await page.route("**/assets/Pilot-*.css", (route) => route.abort());
-    const first = await page.evaluate(() =>
-      window.morvastPages!.loadVoiceModule().then(
-        () => "loaded",
-        (error: unknown) => String(error),
-      ),
-    );
-    expect(first).toMatch(/Unable to preload CSS/);
-    await page.unroute("**/assets/Pilot-*.css");
-    const second = await page.evaluate(async () => Object.keys(await window.morvastPages!.loadVoiceModule()));
-    expect(second).toContain("createRoom");
-    await page.close();
+  it("closes the account menu on Escape with the focus on the account button, and on an outside press", async () => {
+    const page = await frame();
+    const account = page.locator("button.account");
+    await account.click();
+    expect(await account.getAttribute("aria-expanded")).toBe("true");
+    await page.keyboard.press("Escape");
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.classList.contains("account"))).toBe(true);
+
+    await account.click();
+    await page.mouse.click(700, 400);
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+
+    await account.click();
+    await account.click();
+    expect(await page.locator("#accountOptions").count()).toBe(0);
+  });
+
+  it("opens the profile editor in the wide dialog and the settings in the common one", async () => {
+    const page = await frame();
+    expect(await page.locator("header").getAttribute("class")).toBe("homeHeader");
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    await page.locator("dialog[open] .editor").waitFor();
+    expect(await page.locator("dialog[open]").getAttribute("class")).toBe("editorDialog");
+    const wide = (await page.locator("dialog[open]").boundingBox())!.width;
+    await page.keyboard.press("Escape");
+    await openSettings(page);
+    expect(await page.locator("dialog[open]").getAttribute("class")).toBeNull();
+    expect((await page.locator("dialog[open]").boundingBox())!.width).toBeLessThan(wide);
+  });
+
+  it("saves the profile and shows its name on the account button at once", async () => {
+    const page = await frame();
+    expect(await page.locator("button.account").getAttribute("aria-label")).toBe("Аккаунт Леры");
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    const name = page.locator('dialog .profileGrid input >> nth=0');
+    expect(await name.inputValue()).toBe("Лера");
+    await name.fill("Ника");
+    await page.fill('dialog input[placeholder="Ссылка Steam или SteamID64"]', "76561198000000001");
+    await page.click("dialog button.gold");
+    expect(await page.locator("dialog").count()).toBe(0);
+    expect(await page.locator("button.account").getAttribute("aria-label")).toBe("Аккаунт Ника");
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem("morvast.profile.v1")))!)).toEqual({
+      name: "Ника",
+      age: 30,
+      country: "",
+      about: "",
+      likes: [],
+      steam: "profiles/76561198000000001",
+    });
+  });
+
+  it.each([
+    ["button.pilotButton", "live"],
+    ["button.pairLink", "pair"],
+  ])("opens the voice module from %s in its mode, with navigation, account menu and the way back", async (opener, mode) => {
+    const page = await frame();
+    await page.click(opener);
+    const module = page.locator(".app .voiceModule");
+    await module.waitFor();
+    expect(await module.getAttribute("data-mode")).toBe(mode);
+    expect(await page.locator(".app .voiceModule nav").count()).toBe(1);
+    expect(await page.locator(".app .voiceModule button.account").count()).toBe(1);
+    expect(await page.locator("button.pilotButton").count()).toBe(0);
+    await page.click('.voiceModule header button:has-text("Вернуться")');
+    await page.locator("button.pilotButton").waitFor();
+    expect(await module.count()).toBe(0);
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+  });
+
+  it("offers a way back when the voice module cannot be loaded, and loads it on the next try", async () => {
+    const page = await frame();
+    await page.route("**/assets/Pilot-*", (route) => route.abort());
+    await page.click("button.pilotButton");
+    const alert = page.locator('.app [role="alert"]');
+    await alert.waitFor();
+    expect(await alert.locator("p").textContent()).toBe("Не удалось подключиться. Проверьте сеть и попробуйте снова.");
+    await alert.locator("button").click();
+    await page.locator("button.pilotButton").waitFor();
+    expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
+
+    await page.unroute("**/assets/Pilot-*");
+    await page.click("button.pilotButton");
+    await page.locator(".app .voiceModule").waitFor();
+    expect(await page.locator('.app [role="alert"]').count()).toBe(0);
+  });
+});
+
+describe("dialog backdrop", () => {
+  it("stays open when a press starts inside the section and ends on the backdrop", async () => {
+    const page = await openPage({ "intro.v1": WELCOMED });
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    const field = (await page.locator("dialog .profileGrid input >> nth=0").boundingBox())!;
+    await page.mouse.move(field.x + 5, field.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(4, 4);
+    await page.mouse.up();
+    expect(await page.locator("dialog[open]").count()).toBe(1);
   });
 });

@@ -1,0 +1,53 @@
+import { PREFERENCE_DEFAULTS, preference, translate } from "../i18n";
+
+export const SCALE_CHOICES = [
+  { value: "16", name: "Минимальный" },
+  { value: "19", name: "Компактный" },
+  { value: "22", name: "Средний" },
+  { value: "31", name: "Крупный · как раньше" },
+] as const;
+
+/** The size limit of the main window; takes effect at once through the size preference. */
+export function ScaleChooser() {
+  const [size, setSize] = preference("size", PREFERENCE_DEFAULTS.size);
+  return (
+    <label class="stack">
+      <span>{translate("Масштаб в большом окне")}</span>
+      <select
+        value={size}
+        onChange={(event) => {
+          try {
+            setSize(event.currentTarget.value);
+          } catch {
+            // A refused write leaves the size as it was.
+          }
+        }}
+      >
+        {SCALE_CHOICES.map(({ value, name }) => (
+          <option key={value} value={value}>
+            {translate(name)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** Content of the shell's "settings" dialog. */
+export function SettingsDialog() {
+  return (
+    <div class="stack">
+      <ScaleChooser />
+      <p>
+        {translate(
+          "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",
+        )}
+      </p>
+      <p>
+        {translate(
+          "В демо используются вымышленные участники и библиотеки Steam. Личные сообщения и каналы сохраняются на этом устройстве. Чат звонка очищается при выходе.",
+        )}
+      </p>
+    </div>
+  );
+}

@@ -1,0 +1,133 @@
+import { useCallback, useState } from "preact/hooks";
+import { AudioLines, Plus, Users } from "lucide-preact";
+import { applyUiScale, translate } from "../i18n";
+import { AppearancePanel } from "../appearance/appearancePanel";
+import { SettingsDialog } from "../appearance/settingsDialog";
+import { Brand } from "../components/brand";
+import { ModalDialog } from "../components/modalDialog";
+import type { PersonaId } from "../catalogue/personas";
+import { ProfileEditor } from "../profile/profileEditor";
+import { AccountMenu } from "./accountMenu";
+import { dialogTitles, type ShellDialog } from "./dialogTitles";
+import { NavigationBar, type Tab } from "./navigationBar";
+import { ToastContext, useToast } from "./toast";
+import { VoiceModuleHost, type VoiceMode } from "./voiceModule";
+
+type OpenDialog = Exclude<ShellDialog, "about"> | "";
+
+function DialogContent({ name, person, alias, close }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void }) {
+  switch (name) {
+    case "appearance":
+      return <AppearancePanel />;
+    case "settings":
+      return <SettingsDialog />;
+    case "alerts":
+      return <p>{translate("В демо нет новых уведомлений.")}</p>;
+    case "profile":
+      return person === "lera" ? <ProfileEditor close={close} alias={alias} /> : null;
+    default:
+      return null;
+  }
+}
+
+/** The application frame: header, navigation, account menu, the current tab, dialogs and the toast. */
+export function PageShell() {
+  applyUiScale();
+  const [tab, setTab] = useState<Tab>("home");
+  const [mode, setMode] = useState<VoiceMode | undefined>(undefined);
+  const [accountOpen, setAccountOpen] = useState(false);
+  const [dialog, setDialog] = useState<OpenDialog>("");
+  const [profilePerson, setProfilePerson] = useState<PersonaId>("lera");
+  const [alias, setAlias] = useState("");
+  const [toast, showToast] = useToast();
+
+  const closeDialog = useCallback(() => setDialog(""), []);
+  const openProfile = useCallback((person: PersonaId) => {
+    setProfilePerson(person);
+    setDialog("profile");
+  }, []);
+  const closeVoiceModule = useCallback(() => {
+    setMode(undefined);
+    setTab("home");
+    setAlias("");
+    setAccountOpen(false);
+    setDialog("");
+  }, []);
+
+  const paused = dialog !== "" || accountOpen;
+  const navigation = (
+    <NavigationBar tab={tab} groupCall={false} showTab={setTab} openAlerts={() => setDialog("alerts")} />
+  );
+  const accountMenu = (
+    <AccountMenu
+      open={accountOpen}
+      setOpen={setAccountOpen}
+      alias={alias}
+      voiceModuleOpen={mode !== undefined}
+      openProfile={() => openProfile("lera")}
+      openSettings={() => setDialog("settings")}
+      openAppearance={() => setDialog("appearance")}
+    />
+  );
+
+  return (
+    <ToastContext.Provider value={showToast}>
+      <div class="app">
+        {mode === undefined ? (
+          <>
+            <header class={tab === "home" ? "homeHeader" : undefined}>
+              <Brand />
+              {tab === "home" && (
+                <>
+                  <div class="pilotLinks">
+                    <button type="button" class="pilotButton" onClick={() => setMode("live")}>
+                      <Users aria-hidden="true" />
+                      {translate("Живые комнаты")}
+                    </button>
+                    <button type="button" class="pairLink" onClick={() => setMode("pair")}>
+                      <AudioLines aria-hidden="true" />
+                      {translate("Звонок по коду")}
+                    </button>
+                  </div>
+                  <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
+                    <Plus aria-hidden="true" />
+                    {translate("Создать комнату")}
+                  </button>
+                </>
+              )}
+            </header>
+            {navigation}
+            <div class="accountDock">{accountMenu}</div>
+          </>
+        ) : (
+          <VoiceModuleHost
+            mode={mode}
+            close={closeVoiceModule}
+            tab={tab}
+            setTab={setTab}
+            navigation={navigation}
+            accountMenu={accountMenu}
+            paused={paused}
+            setAlias={setAlias}
+            editProfile={() => openProfile("lera")}
+          />
+        )}
+        {dialog !== "" && (
+          <ModalDialog
+            key={dialog}
+            title={translate(dialogTitles[dialog])}
+            width={dialog === "profile" && profilePerson === "lera" ? "editor" : undefined}
+            close={closeDialog}
+          >
+            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
+          </ModalDialog>
+        )}
+        {toast && (
+          <div class="toast" role="status">
+            {toast}
+          </div>
+        )}
+      </div>
+    </ToastContext.Provider>
+  );
+}

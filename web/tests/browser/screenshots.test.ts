@@ -1,0 +1,106 @@
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { OUTPUT, launchChromium, serveDist, type StaticServer } from "./harness";
+
+// Pictures of the main views for a person to look at; each also checks that the view fits the window.
+const SHOTS = join(OUTPUT, "screenshots");
+const HOST_BRIDGE = `window.__MORVAST_IPC__ = { label: "main", Channel: class {}, invoke: async () => false };`;
+
+let browser: Browser;
+let server: StaticServer;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serveDist();
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await Promise.all(contexts.map((context) => context.close()));
+  await browser?.close();
+  await server?.close();
+});
+
+async function openPage(stored: Record<string, string>, viewport = { width: 1280, height: 760 }): Promise<Page> {
+  const context = await browser.newContext({ viewport });
+  contexts.push(context);
+  await context.addInitScript(HOST_BRIDGE);
+  await context.addInitScript((entries: Record<string, string>) => {
+    for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
+  }, stored);
+  const page = await context.newPage();
+  await page.goto(server.origin);
+  await page.evaluate(() => document.fonts.ready);
+  return page;
+}
+
+async function expectFits(page: Page) {
+  const overflow = await page.evaluate(() => ({
+    width: document.documentElement.scrollWidth - innerWidth,
+    height: document.documentElement.scrollHeight - innerHeight,
+  }));
+  expect(overflow.width).toBeLessThanOrEqual(0);
+  expect(overflow.height).toBeLessThanOrEqual(0);
+}
+
+const VARIANTS = [
+  ["ru", "dark"],
+  ["ru", "light"],
+  ["en", "dark"],
+  ["en", "light"],
+] as const;
+
+describe("screenshots", () => {
+  it.each(VARIANTS)("welcome gate in %s, %s", async (language, theme) => {
+    const page = await openPage({ language, theme });
+    await page.locator("main.welcome").waitFor();
+    await expectFits(page);
+    await page.screenshot({ path: join(SHOTS, `welcome-${language}-${theme}.png`) });
+  });
+
+  it.each(VARIANTS)("frame in %s, %s", async (language, theme) => {
+    const page = await openPage({ language, theme, "intro.v1": '{"age":30,"gender":"male"}' });
+    await page.locator(".app header").waitFor();
+    await expectFits(page);
+    await page.screenshot({ path: join(SHOTS, `frame-${language}-${theme}.png`) });
+    await page.click("button.account");
+    await page.screenshot({ path: join(SHOTS, `account-${language}-${theme}.png`) });
+  });
+
+  it.each([
+    [980, 640],
+    [1920, 1080],
+  ])("frame and profile at %i×%i", async (width, height) => {
+    const page = await openPage({ "intro.v1": '{"age":30,"gender":"male"}' }, { width, height });
+    await page.locator(".app header").waitFor();
+    await expectFits(page);
+    await page.screenshot({ path: join(SHOTS, `frame-${width}x${height}.png`) });
+    await page.click("button.account");
+    await page.click('.accountOptions button:has-text("Профиль")');
+    await page.locator("dialog[open]").waitFor();
+    const box = await page.locator("dialog[open] section").boundingBox();
+    expect(box!.y).toBeGreaterThanOrEqual(0);
+    expect(box!.y + box!.height).toBeLessThanOrEqual(height);
+    await page.screenshot({ path: join(SHOTS, `profile-${width}x${height}.png`) });
+  });
+
+  it.each([
+    ["Профиль", "profile"],
+    ["Внешний вид", "appearance"],
+    ["Настройки", "settings"],
+  ])("%s dialog", async (label, name) => {
+    for (const theme of ["dark", "light"]) {
+      const page = await openPage({ theme, "intro.v1": '{"age":30,"gender":"male"}' });
+      await page.click("button.account");
+      await page.click(`.accountOptions button:has-text("${label}")`);
+      await page.locator("dialog[open]").waitFor();
+      await page.waitForTimeout(300);
+      const box = await page.locator("dialog[open]").boundingBox();
+      expect(box!.height).toBeLessThanOrEqual(760);
+      await page.screenshot({ path: join(SHOTS, `dialog-${name}-${theme}.png`) });
+    }
+  });
+});
