@@ -267,6 +267,18 @@ test("a clicked new-window link goes to the system browser and a plain foreign l
   await page.evaluate(`document.getElementById("e2e-link").remove()`);
 });
 
+test("a minimised window keeps the page's timers at their normal rate", async () => {
+  assert.deepEqual(await invoke("window_action", { action: "minimize" }), { ok: true, value: false });
+  await waitFor(() => page.evaluate("document.visibilityState === 'hidden'"), { what: "the page to be hidden" });
+  // A hidden page's timers would otherwise wake at most once a second.
+  const ticks = await page.evaluate(`new Promise((resolve) => {
+    let count = 0;
+    const timer = setInterval(() => count++, 100);
+    setTimeout(() => { clearInterval(timer); resolve(count); }, 2000);
+  })`);
+  assert.ok(ticks >= 12, `${ticks} ticks in 2 s`);
+});
+
 test("closing the main window ends the program normally", async () => {
   // The answer may not reach a page whose window is gone; only the effect is observable here.
   page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
