@@ -22,19 +22,19 @@ const visibleWindows = () => {
   }
 };
 
-test("window_action from a window other than main fails with Invalid window", async () => {
+test("run-time windows: labels, the overlay's window flags, channels and Invalid window", async () => {
   const program = await launch(probe, { display: display.display, args: ["second-window"] });
   try {
     const sessions = await waitFor(async () => {
       const targets = await pageTargets(program.port);
-      return targets.length === 2 ? Promise.all(targets.map((t) => PageSession.open(t))) : false;
-    }, { what: "two web views" });
+      return targets.length === 3 ? Promise.all(targets.map((t) => PageSession.open(t))) : false;
+    }, { what: "three web views" });
     const labelled = {};
     for (const session of sessions) {
       await waitFor(() => session.evaluate("typeof window.__MORVAST_IPC__ === 'object'"), { what: "the bridge" });
       labelled[await session.evaluate("window.__MORVAST_IPC__.label")] = session;
     }
-    assert.deepEqual(Object.keys(labelled).sort(), ["main", "probe"]);
+    assert.deepEqual(Object.keys(labelled).sort(), ["main", "overlay", "probe"]);
     const call = (session, action) =>
       session.evaluate(`window.__MORVAST_IPC__.invoke("window_action", { action: ${JSON.stringify(action)} })
         .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }))`);
@@ -58,6 +58,32 @@ test("window_action from a window other than main fails with Invalid window", as
     assert.deepEqual(channelFacts.answer, null);
     assert.deepEqual(channelFacts.received, [{ n: 0 }, { n: 1 }, { n: 2 }]);
     assert.match(channelFacts.notAChannel, /`channel`.*probe_channel/);
+
+    // The overlay: on top, out of the task bar, never focused, with an alpha channel.
+    const overlay = x11(display.display, "xdotool", ["search", "--name", "^probe-overlay$"]).trim();
+    const state = x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
+    for (const wanted of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) assert.ok(state.includes(wanted), state);
+    assert.match(x11(display.display, "xprop", ["-id", overlay, "WM_HINTS"]), /accepts input or input focus: False/);
+    assert.match(x11(display.display, "xwininfo", ["-id", overlay]), /Depth: 32/);
+    const active = x11(display.display, "xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
+    assert.ok(!active.includes(`0x${Number(overlay).toString(16)}`), active);
+
+    // Click-through set from a runtime thread: clicks on the overlay pass through it, then reach it again.
+    await labelled.overlay.evaluate(`window.__clicks = 0; addEventListener("pointerdown", () => window.__clicks++, true)`);
+    const info = x11(display.display, "xwininfo", ["-id", overlay]);
+    const at = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    const click = async () => {
+      x11(display.display, "xdotool", ["mousemove", String(at("Absolute upper-left X") + 150), String(at("Absolute upper-left Y") + 100), "click", "1"]);
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      return labelled.overlay.evaluate("window.__clicks");
+    };
+    const clickThrough = (ignore) =>
+      labelled.main.evaluate(`window.__MORVAST_IPC__.invoke("probe_click_through", { ignore: ${ignore} })`);
+    assert.equal(await click(), 1, "the overlay takes clicks by default");
+    assert.equal(await clickThrough(true), null);
+    assert.equal(await click(), 1, "a click-through overlay takes none");
+    assert.equal(await clickThrough(false), null);
+    assert.equal(await click(), 2);
     for (const session of sessions) session.close();
   } finally {
     await program.stop();
