@@ -1,6 +1,7 @@
 #include "main/startup.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kConfigThreadName = "generated-ctx";
 
 std::string thread_name() {
+  if (gettid() == getpid()) return "main";
   char name[16] = {};
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return "<unnamed>";
   return name;
@@ -57,9 +59,11 @@ void* config_thread_main(void* raw) {
 
 }  // namespace
 
+// Ends at once: a panic may come from inside the host while it starts, where nothing is safe to
+// tear down any more.
 void panic(std::string_view message) {
   report_panic(message);
-  std::exit(kFailureExitCode);
+  std::_Exit(kFailureExitCode);
 }
 
 config::Context build_on_config_thread(const ContextBuilder& build,
@@ -112,8 +116,11 @@ int run(const Assembly& assembly) {
 
   config::Context context = build_on_config_thread(assembly.build_context, assembly.assets);
 
-  if (auto ran = std::move(builder).run(std::move(context)); !ran) {
-    panic("MORVAST startup failed: " + ran.error());
+  const auto startup_failed = [](const std::string& error) {
+    panic("MORVAST startup failed: " + error);
+  };
+  if (auto ran = std::move(builder).run(std::move(context), startup_failed); !ran) {
+    startup_failed(ran.error());
   }
   return 0;
 }

@@ -6,6 +6,7 @@ import { startDisplay, launch, x11 } from "./harness.mjs";
 import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
 
 const probe = process.env.MORVAST_PROBE;
+const program = process.env.MORVAST_PROGRAM;
 let display;
 
 before(async () => {
@@ -110,3 +111,10 @@ for (const { mode, stderr } of failures) {
     if (mode === "config-panics") assert.deepEqual(visibleWindows().length, 0, "no window was created");
   });
 }
+
+test("the program ends with exit code 101 when the host cannot start (no display)", async () => {
+  const run = await launch(program, { display: ":987", waitForPage: false });
+  const { code } = await run.exited;
+  assert.equal(code, 101, run.stderr());
+  assert.match(run.stderr(), /thread 'main' panicked:\nMORVAST startup failed: .*platform plugin/);
+});

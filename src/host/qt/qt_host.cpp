@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <QApplication>
 #include <QWebEngineProfile>
@@ -23,6 +24,31 @@ struct GuiThreadAttachment {
   GuiThreadAttachment& operator=(const GuiThreadAttachment&) = delete;
 };
 
+// Until the event loop runs, a fatal message from Qt is a failure to start.
+Builder::StartFailure start_failure;
+QtMessageHandler previous_handler = nullptr;
+
+void report_fatal_start(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && start_failure) start_failure(text.toStdString());
+  if (previous_handler) previous_handler(type, context, text);
+}
+
+// Installed for start-up only; removed once the event loop has taken over, and on every return.
+struct StartFailureHandler {
+  explicit StartFailureHandler(Builder::StartFailure report) {
+    start_failure = std::move(report);
+    previous_handler = qInstallMessageHandler(report_fatal_start);
+  }
+  ~StartFailureHandler() { release(); }
+  StartFailureHandler(const StartFailureHandler&) = delete;
+  StartFailureHandler& operator=(const StartFailureHandler&) = delete;
+  void release() {
+    if (!start_failure) return;
+    qInstallMessageHandler(previous_handler);
+    start_failure = nullptr;
+  }
+};
+
 void configure(QWebEngineProfile& profile) {
   QWebEngineSettings* settings = profile.settings();
   // Pages open nothing outside through unknown schemes; links go through the host's opener.
@@ -40,7 +66,7 @@ std::string engine_flags(const std::string& configured, bool as_root, const char
   return flags;
 }
 
-Result<void> Builder::run(config::Context context) && {
+Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   if (!context.assets) return Error{"the configuration carries no assets"};
   if (!opener_) return Error{"no URL opener was added"};
   if (!handler_) return Error{"no command handler was installed"};
@@ -50,6 +76,7 @@ Result<void> Builder::run(config::Context context) && {
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  StartFailureHandler fatal_handler(std::move(on_fatal));
 
   // The host reads no command line of its own.
   static char program[] = "morvast";
@@ -76,6 +103,7 @@ Result<void> Builder::run(config::Context context) && {
   if (setup_) {
     if (auto ready = setup_(app); !ready) return Error{"the setup hook failed: " + ready.error()};
   }
+  fatal_handler.release();
   if (const int code = QApplication::exec(); code != 0) {
     return Error{"the event loop ended with code " + std::to_string(code)};
   }

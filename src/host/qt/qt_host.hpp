@@ -1,6 +1,8 @@
 #pragma once
 // The Qt WebEngine host: its builder, and what running it does.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "config/generated_context.hpp"
 #include "host/host.hpp"
@@ -18,9 +20,13 @@ class Builder {
   void opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
   void invoke_handler(CommandHandler handler) { handler_ = std::move(handler); }
 
+  // Called instead of returning when Qt itself gives up while starting (no display, no platform
+  // plugin): such failures end the process inside Qt, so they are reported from there.
+  using StartFailure = std::function<void(const std::string& error)>;
+
   // Starts the web engine, opens the configuration's main window, calls the setup hook and runs
   // the event loop on this thread until the application ends. Errors when any of that fails.
-  Result<void> run(config::Context context) &&;
+  Result<void> run(config::Context context, StartFailure on_fatal) &&;
 
  private:
   ManagedState state_;
