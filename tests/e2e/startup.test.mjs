@@ -85,9 +85,33 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
     assert.equal(await click(), 1, "a click-through overlay takes none");
     assert.equal(await clickThrough(false), null);
     assert.equal(await click(), 2);
+
+    // Both windows share one profile: storage written in one is read in the other.
+    await labelled.main.evaluate(`localStorage.setItem("morvast.shared", "from main")`);
+    assert.equal(await labelled.probe.evaluate(`localStorage.getItem("morvast.shared")`), "from main");
     for (const session of sessions) session.close();
   } finally {
     await program.stop();
+  }
+});
+
+test("page storage persists from one run of the program to the next", async () => {
+  const first = await launch(program, { display: display.display });
+  const [target] = await pageTargets(first.port);
+  const page = await PageSession.open(target);
+  await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
+  page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+  assert.equal((await first.exited).code, 0);
+  page.close();
+
+  const second = await launch(program, { display: display.display, home: first.home });
+  try {
+    const [again] = await pageTargets(second.port);
+    const session = await PageSession.open(again);
+    assert.equal(await session.evaluate(`localStorage.getItem("morvast.language")`), "en");
+    session.close();
+  } finally {
+    await second.stop();
   }
 });
 
