@@ -99,8 +99,10 @@ int run(const Assembly& assembly) {
 
   builder.opener(std::make_unique<host::qt::DesktopUrlOpener>());
 
-  // After the builder, so that its tasks have ended before the host's state goes.
-  runtime::TaskRuntime runtime;
+  // Stopped by the host before its windows go, so that no task outlives what it uses.
+  std::optional<runtime::TaskRuntime> tasks(std::in_place);
+  runtime::TaskRuntime& runtime = *tasks;
+  builder.before_teardown([&tasks] { tasks.reset(); });
   Dispatcher dispatcher(runtime);
   if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
   // ---- Commands of the other subsystems, registered here. ------------------------------------

@@ -16,12 +16,26 @@
 namespace morvast_app::host::qt {
 namespace {
 
-// Clears the GUI thread's post target however run() ends.
-struct GuiThreadAttachment {
-  explicit GuiThreadAttachment(QObject* target) { GuiThread::attach(target); }
-  ~GuiThreadAttachment() { GuiThread::attach(nullptr); }
+// The GUI thread's post target for as long as the host runs. However run() ends, it is cleared
+// first, queued work is dropped (so that threads waiting on it wake with an error), and then the
+// teardown hook runs, all before the windows go.
+class GuiThreadAttachment {
+ public:
+  GuiThreadAttachment(QObject& target, std::function<void()> before_teardown)
+      : target_(target), before_teardown_(std::move(before_teardown)) {
+    GuiThread::attach(&target_);
+  }
+  ~GuiThreadAttachment() {
+    GuiThread::attach(nullptr);
+    QCoreApplication::removePostedEvents(&target_);
+    if (before_teardown_) before_teardown_();
+  }
   GuiThreadAttachment(const GuiThreadAttachment&) = delete;
   GuiThreadAttachment& operator=(const GuiThreadAttachment&) = delete;
+
+ private:
+  QObject& target_;
+  std::function<void()> before_teardown_;
 };
 
 // Until the event loop runs, a fatal message from Qt is a failure to start.
@@ -88,7 +102,6 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
 
   QObject gui_target;
-  const GuiThreadAttachment attachment(&gui_target);
 
   // One named profile for every window, so that page storage persists between runs.
   QWebEngineProfile profile(QStringLiteral("morvast"));
@@ -97,6 +110,7 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   profile.installUrlSchemeHandler(kAppScheme, &scheme);
 
   QtApp app(state_, *opener_, handler_, profile);
+  const GuiThreadAttachment attachment(gui_target, std::move(before_teardown_));
   if (auto main = app.create_window(params_from(context.main_window)); !main) {
     return Error{"cannot build the main window: " + main.error()};
   }

@@ -19,6 +19,9 @@ class Builder {
   void setup(SetupHook hook) { setup_ = std::move(hook); }
   void opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
   void invoke_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // Runs once the event loop has ended (or start-up failed), while the windows still exist and
+  // window operations from other threads already fail: the place to stop work that uses them.
+  void before_teardown(std::function<void()> hook) { before_teardown_ = std::move(hook); }
 
   // Called instead of returning when Qt itself gives up while starting (no display, no platform
   // plugin): such failures end the process inside Qt, so they are reported from there.
@@ -33,6 +36,7 @@ class Builder {
   SetupHook setup_;
   std::unique_ptr<UrlOpener> opener_;
   CommandHandler handler_;
+  std::function<void()> before_teardown_;
 };
 
 // The engine switches for a configuration: its own, the sandbox switch when running as root,
