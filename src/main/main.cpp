@@ -6,7 +6,8 @@ int main() {
   using namespace morvast_app;
   return startup::run(startup::Assembly{
       config::generated_context,
-      // The overlay's setup goes here: [](host::App& app) { return overlay_setup(app); }
+      // MERGE POINT (overlay): the hook hands the application to overlay_setup and returns its
+      // result; until that arrives there is nothing to set up.
       [](host::App&) -> Result<void> { return {}; },
       assets::embedded_assets(),
   });

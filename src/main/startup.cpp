@@ -91,10 +91,10 @@ config::Context build_on_config_thread(const ContextBuilder& build,
 int run(const Assembly& assembly) {
   host::qt::Builder builder;
 
-  // ---- Managed state: the overlay roster, registered here and only here. -------------------
-  // builder.manage(std::make_shared<overlay::Overlay>())  (arrives with the overlay branch)
+  // MERGE POINT (overlay): the roster state overlay::Overlay is registered here, once, with
+  // builder.manage; a failed registration panics like any other start-up failure.
 
-  // ---- Setup hook: hands the application to the overlay's setup (see main.cpp). ------------
+  // The setup hook (the overlay's setup, main.cpp) runs once the main window exists.
   builder.setup(assembly.setup);
 
   builder.opener(std::make_unique<host::qt::DesktopUrlOpener>());
@@ -105,10 +105,9 @@ int run(const Assembly& assembly) {
   builder.before_teardown([&tasks] { tasks.reset(); });
   Dispatcher dispatcher(runtime);
   if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
-  // ---- Commands of the other subsystems, registered here. ------------------------------------
-  // register_pilot_commands(dispatcher, runtime);
-  // register_steam_commands(dispatcher, runtime);
-  // register_overlay_commands(dispatcher);
+  // MERGE POINT (pilot, steam, overlay): register_pilot_commands and register_steam_commands
+  // (with the dispatcher and the runtime) and register_overlay_commands (with the dispatcher) are
+  // called here, each failure panicking like the line above.
   if (assembly.more_commands) {
     if (auto added = assembly.more_commands(dispatcher, runtime); !added) panic(added.error());
   }
