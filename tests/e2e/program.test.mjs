@@ -166,6 +166,33 @@ test("the policy blocks inline and foreign scripts and foreign pictures, and let
   assert.ok(!facts.violations.some((v) => v.includes("data:")), facts.violations.join("; "));
 });
 
+test("the policy lets the loopback proxy, Steam pictures and blob audio through and nothing else out", async () => {
+  const facts = await page.evaluate(`(async () => {
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective + " " + e.blockedURI));
+    const outcome = (promise) => promise.then(() => "answered", (error) => "failed");
+    const loopback = await outcome(fetch("http://127.0.0.1:9/rooms", { method: "POST" }));
+    const elsewhere = await outcome(fetch("http://example.com/rooms"));
+    await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = image.onerror = resolve;
+      image.src = "https://cdn.akamai.steamstatic.com/steam/apps/570/header.jpg";
+    });
+    const wav = await (await fetch("/lobby-enter.wav")).blob();
+    const audio = await new Promise((resolve) => {
+      const player = new Audio();
+      player.oncanplaythrough = () => resolve("playable");
+      player.onerror = () => resolve("refused");
+      player.src = URL.createObjectURL(wav);
+    });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { loopback, elsewhere, audio, violations };
+  })()`);
+  assert.equal(facts.elsewhere, "failed");
+  assert.equal(facts.audio, "playable");
+  assert.deepEqual(facts.violations, ["connect-src http://example.com/rooms"]);
+});
+
 test("the bridge object offers invoke, Channel and the window label, nothing else", async () => {
   const facts = await page.evaluate(`({
     keys: Object.getOwnPropertyNames(window.__MORVAST_IPC__).sort(),
