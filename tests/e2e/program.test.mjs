@@ -291,6 +291,14 @@ test("a clicked new-window link goes to the system browser and a plain foreign l
   await new Promise((resolve) => setTimeout(resolve, 700));
   assert.equal(await page.evaluate("location.href"), "morvast://app/index.html");
   assert.equal(program.opened().length, before + 1);
+
+  // The same plain link with Ctrl or Shift held asks for a new window: the system browser again.
+  for (const key of ["ctrl", "shift"]) {
+    x11(display.display, "xdotool", ["mousemove", String(x + 640), String(y + 380), "keydown", key, "click", "1", "keyup", key]);
+  }
+  await waitFor(() => program.opened().length === before + 3, { what: "the modified clicks to open" });
+  assert.deepEqual(program.opened().slice(-2), ["https://example.com/help", "https://example.com/help"]);
+  assert.equal(await page.evaluate("location.href"), "morvast://app/index.html");
   await page.evaluate(`document.getElementById("e2e-link").remove()`);
 });
 
