@@ -73,18 +73,20 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
     await labelled.overlay.evaluate(`window.__clicks = 0; addEventListener("pointerdown", () => window.__clicks++, true)`);
     const info = x11(display.display, "xwininfo", ["-id", overlay]);
     const at = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    const click = async () => {
+    const clicks = () => labelled.overlay.evaluate("window.__clicks");
+    const click = () =>
       x11(display.display, "xdotool", ["mousemove", String(at("Absolute upper-left X") + 150), String(at("Absolute upper-left Y") + 100), "click", "1"]);
-      await new Promise((resolve) => setTimeout(resolve, 400));
-      return labelled.overlay.evaluate("window.__clicks");
-    };
     const clickThrough = (ignore) =>
       labelled.main.evaluate(`window.__MORVAST_IPC__.invoke("probe_click_through", { ignore: ${ignore} })`);
-    assert.equal(await click(), 1, "the overlay takes clicks by default");
+    click();
+    await waitFor(async () => (await clicks()) === 1, { what: "the overlay to take a click by default" });
     assert.equal(await clickThrough(true), null);
-    assert.equal(await click(), 1, "a click-through overlay takes none");
+    click();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    assert.equal(await clicks(), 1, "a click-through overlay takes none");
     assert.equal(await clickThrough(false), null);
-    assert.equal(await click(), 2);
+    click();
+    await waitFor(async () => (await clicks()) === 2, { what: "the overlay to take clicks again" });
 
     // Both windows share one profile: storage written in one is read in the other.
     await labelled.main.evaluate(`localStorage.setItem("morvast.shared", "from main")`);
