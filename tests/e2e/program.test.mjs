@@ -302,6 +302,22 @@ test("a clicked new-window link goes to the system browser and a plain foreign l
   await page.evaluate(`document.getElementById("e2e-link").remove()`);
 });
 
+test("the window shows what the page paints: the embedded emblem", async () => {
+  await page.evaluate(`new Promise((resolve) => {
+    const image = new Image();
+    image.id = "e2e-emblem";
+    image.style.cssText = "position:fixed;inset:0;width:100vw;height:100vh;z-index:99999";
+    image.onload = () => requestAnimationFrame(() => requestAnimationFrame(resolve));
+    image.src = "/heart.svg";
+    document.body.append(image);
+  })`);
+  // The middle of the emblem is its orange shape.
+  await waitFor(() => /srgba?\(255,121,86(,1)?\)/.test(x11(display.display, "import", ["-window", windowId, "-crop", "1x1+640+380", "txt:-"])), {
+    what: "the emblem on screen",
+  });
+  await page.evaluate(`document.getElementById("e2e-emblem").remove()`);
+});
+
 test("a minimised window keeps the page's timers at their normal rate", async () => {
   assert.deepEqual(await invoke("window_action", { action: "minimize" }), { ok: true, value: false });
   await waitFor(() => page.evaluate("document.visibilityState === 'hidden'"), { what: "the page to be hidden" });
