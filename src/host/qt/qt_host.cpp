@@ -27,7 +27,6 @@ class GuiThreadAttachment {
   }
   ~GuiThreadAttachment() {
     GuiThread::attach(nullptr);
-    QCoreApplication::removePostedEvents(&target_);
     if (before_teardown_) before_teardown_();
   }
   GuiThreadAttachment(const GuiThreadAttachment&) = delete;
