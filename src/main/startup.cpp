@@ -1,6 +1,7 @@
 #include "main/startup.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kConfigThreadName = "generated-ctx";
 
 std::string thread_name() {
+  if (gettid() == getpid()) return "main";
   char name[16] = {};
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return "<unnamed>";
   return name;
@@ -59,9 +61,11 @@ void* config_thread_main(void* raw) {
 
 }  // namespace
 
+// Ends at once: a panic may come from inside the host while it starts, where nothing is safe to
+// tear down any more.
 void panic(std::string_view message) {
   report_panic(message);
-  std::exit(kFailureExitCode);
+  std::_Exit(kFailureExitCode);
 }
 
 config::Context build_on_config_thread(const ContextBuilder& build,
@@ -89,21 +93,23 @@ config::Context build_on_config_thread(const ContextBuilder& build,
 int run(const Assembly& assembly) {
   host::qt::Builder builder;
 
-  // ---- Managed state: the overlay roster, registered here and only here. -------------------
+  // The overlay roster: the one managed state, registered here and only here.
   if (auto managed = builder.manage(std::make_shared<overlay::Overlay>()); !managed) {
     panic(managed.error());
   }
 
-  // ---- Setup hook: hands the application to the overlay's setup (see main.cpp). ------------
+  // The setup hook (the overlay's setup, main.cpp) runs once the main window exists.
   builder.setup(assembly.setup);
 
   builder.opener(std::make_unique<host::qt::DesktopUrlOpener>());
 
-  // After the builder, so that its tasks have ended before the host's state goes.
-  runtime::TaskRuntime runtime;
+  // Stopped by the host before its windows go, so that no task outlives what it uses.
+  std::optional<runtime::TaskRuntime> tasks(std::in_place);
+  runtime::TaskRuntime& runtime = *tasks;
+  builder.before_teardown([&tasks] { tasks.reset(); });
   Dispatcher dispatcher(runtime);
   if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
-  // ---- Commands of the other subsystems, registered here. ------------------------------------
+  // Commands of the other subsystems.
   // register_pilot_commands(dispatcher, runtime);
   if (auto added = register_steam_commands(dispatcher, runtime); !added) panic(added.error());
   if (auto added = overlay::register_overlay_commands(dispatcher); !added) panic(added.error());
@@ -116,8 +122,11 @@ int run(const Assembly& assembly) {
 
   config::Context context = build_on_config_thread(assembly.build_context, assembly.assets);
 
-  if (auto ran = std::move(builder).run(std::move(context)); !ran) {
-    panic("MORVAST startup failed: " + ran.error());
+  const auto startup_failed = [](const std::string& error) {
+    panic("MORVAST startup failed: " + error);
+  };
+  if (auto ran = std::move(builder).run(std::move(context), startup_failed); !ran) {
+    startup_failed(ran.error());
   }
   return 0;
 }

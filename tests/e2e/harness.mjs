@@ -55,10 +55,11 @@ export function x11(display, command, args) {
 }
 
 // Launches an executable of the program; resolves once its main page answers over DevTools.
-export async function launch(executable, { display, args = [], waitForPage = true } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+// A given home is reused, so that a second launch sees the first one's page storage.
+export async function launch(executable, { display, args = [], waitForPage = true, home } = {}) {
+  home ??= mkdtempSync(join(tmpdir(), "morvast-e2e-"));
   const bin = join(home, "bin");
-  mkdirSync(bin);
+  mkdirSync(bin, { recursive: true });
   const openedLog = join(home, "opened.log");
   writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$*" >> "${openedLog}"\n`);
   chmodSync(join(bin, "xdg-open"), 0o755);

@@ -1,7 +1,9 @@
 // The program's start-up with one part swapped, for the end-to-end tests:
 //   second-window  the setup hook builds an extra window labelled "probe" showing the main page,
 //                  and the command probe_channel sends `count` messages to a page channel from the
-//                  task runtime
+//                  task runtime; a third window is built as the overlay is (transparent, on top,
+//                  without focus or taskbar entry), and probe_click_through sets its
+//                  click-through state from the task runtime
 //   setup-fails    the setup hook returns an error
 //   config-panics  building the configuration throws
 #include <stdexcept>
@@ -18,7 +20,17 @@ int main(int argc, char** argv) {
   host::SetupHook setup = [](host::App&) -> Result<void> { return {}; };
   std::function<Result<void>(Dispatcher&, runtime::TaskRuntime&)> more_commands;
   if (mode == "second-window") {
-    more_commands = [](Dispatcher& dispatcher, runtime::TaskRuntime&) {
+    more_commands = [](Dispatcher& dispatcher, runtime::TaskRuntime&) -> Result<void> {
+      auto click_through = dispatcher.add(
+          "probe_click_through", async_command([](host::App& app, bridge::Call call) {
+            const auto ignore = bridge::arg_bool(call, "ignore");
+            if (!ignore) return call.respond(Error{ignore.error()});
+            const host::WindowPtr overlay = app.get_window("overlay");
+            if (!overlay) return call.respond(Error{"no overlay window"});
+            const auto done = overlay->set_ignore_cursor_events(ignore.value());
+            call.respond(done ? CommandResult(Json(nullptr)) : CommandResult(Error{done.error()}));
+          }));
+      if (!click_through) return click_through;
       return dispatcher.add("probe_channel", async_command([](host::App&, bridge::Call call) {
                               const auto channel = bridge::arg_channel(call, "channel");
                               if (!channel) return call.respond(Error{channel.error()});
@@ -38,8 +50,22 @@ int main(int argc, char** argv) {
       spec.title = "probe";
       spec.width = 400;
       spec.height = 300;
-      auto built = app.build_window(spec);
-      if (!built) return Error{built.error()};
+      if (auto built = app.build_window(spec); !built) return Error{built.error()};
+      host::WebviewWindowSpec overlay;
+      overlay.label = "overlay";
+      overlay.page = "overlay.html";
+      overlay.title = "probe-overlay";
+      overlay.width = 300;
+      overlay.height = 200;
+      overlay.focusable = false;
+      overlay.focused = false;
+      overlay.decorations = false;
+      overlay.transparent = true;
+      overlay.shadow = false;
+      overlay.resizable = false;
+      overlay.always_on_top = true;
+      overlay.skip_taskbar = true;
+      if (auto built = app.build_window(overlay); !built) return Error{built.error()};
       return {};
     };
   } else if (mode == "setup-fails") {

@@ -166,6 +166,33 @@ test("the policy blocks inline and foreign scripts and foreign pictures, and let
   assert.ok(!facts.violations.some((v) => v.includes("data:")), facts.violations.join("; "));
 });
 
+test("the policy lets the loopback proxy, Steam pictures and blob audio through and nothing else out", async () => {
+  const facts = await page.evaluate(`(async () => {
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective + " " + e.blockedURI));
+    const outcome = (promise) => promise.then(() => "answered", (error) => "failed");
+    const loopback = await outcome(fetch("http://127.0.0.1:9/rooms", { method: "POST" }));
+    const elsewhere = await outcome(fetch("http://example.com/rooms"));
+    await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = image.onerror = resolve;
+      image.src = "https://cdn.akamai.steamstatic.com/steam/apps/570/header.jpg";
+    });
+    const wav = await (await fetch("/lobby-enter.wav")).blob();
+    const audio = await new Promise((resolve) => {
+      const player = new Audio();
+      player.oncanplaythrough = () => resolve("playable");
+      player.onerror = () => resolve("refused");
+      player.src = URL.createObjectURL(wav);
+    });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { loopback, elsewhere, audio, violations };
+  })()`);
+  assert.equal(facts.elsewhere, "failed");
+  assert.equal(facts.audio, "playable");
+  assert.deepEqual(facts.violations, ["connect-src http://example.com/rooms"]);
+});
+
 test("the bridge object offers invoke, Channel and the window label, nothing else", async () => {
   const facts = await page.evaluate(`({
     keys: Object.getOwnPropertyNames(window.__MORVAST_IPC__).sort(),
@@ -264,7 +291,43 @@ test("a clicked new-window link goes to the system browser and a plain foreign l
   await new Promise((resolve) => setTimeout(resolve, 700));
   assert.equal(await page.evaluate("location.href"), "morvast://app/index.html");
   assert.equal(program.opened().length, before + 1);
+
+  // The same plain link with Ctrl or Shift held asks for a new window: the system browser again.
+  for (const key of ["ctrl", "shift"]) {
+    x11(display.display, "xdotool", ["mousemove", String(x + 640), String(y + 380), "keydown", key, "click", "1", "keyup", key]);
+  }
+  await waitFor(() => program.opened().length === before + 3, { what: "the modified clicks to open" });
+  assert.deepEqual(program.opened().slice(-2), ["https://example.com/help", "https://example.com/help"]);
+  assert.equal(await page.evaluate("location.href"), "morvast://app/index.html");
   await page.evaluate(`document.getElementById("e2e-link").remove()`);
+});
+
+test("the window shows what the page paints: the embedded emblem", async () => {
+  await page.evaluate(`new Promise((resolve) => {
+    const image = new Image();
+    image.id = "e2e-emblem";
+    image.style.cssText = "position:fixed;inset:0;width:100vw;height:100vh;z-index:99999";
+    image.onload = () => requestAnimationFrame(() => requestAnimationFrame(resolve));
+    image.src = "/heart.svg";
+    document.body.append(image);
+  })`);
+  // The middle of the emblem is its orange shape.
+  await waitFor(() => /srgba?\(255,121,86(,1)?\)/.test(x11(display.display, "import", ["-window", windowId, "-crop", "1x1+640+380", "txt:-"])), {
+    what: "the emblem on screen",
+  });
+  await page.evaluate(`document.getElementById("e2e-emblem").remove()`);
+});
+
+test("a minimised window keeps the page's timers at their normal rate", async () => {
+  assert.deepEqual(await invoke("window_action", { action: "minimize" }), { ok: true, value: false });
+  await waitFor(() => page.evaluate("document.visibilityState === 'hidden'"), { what: "the page to be hidden" });
+  // A hidden page's timers would otherwise wake at most once a second.
+  const ticks = await page.evaluate(`new Promise((resolve) => {
+    let count = 0;
+    const timer = setInterval(() => count++, 100);
+    setTimeout(() => { clearInterval(timer); resolve(count); }, 2000);
+  })`);
+  assert.ok(ticks >= 12, `${ticks} ticks in 2 s`);
 });
 
 test("closing the main window ends the program normally", async () => {

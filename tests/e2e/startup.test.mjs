@@ -6,6 +6,7 @@ import { startDisplay, launch, x11 } from "./harness.mjs";
 import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
 
 const probe = process.env.MORVAST_PROBE;
+const program = process.env.MORVAST_PROGRAM;
 let display;
 
 before(async () => {
@@ -22,19 +23,19 @@ const visibleWindows = () => {
   }
 };
 
-test("window_action from a window other than main fails with Invalid window", async () => {
+test("run-time windows: labels, the overlay's window flags, channels and Invalid window", async () => {
   const program = await launch(probe, { display: display.display, args: ["second-window"] });
   try {
     const sessions = await waitFor(async () => {
       const targets = await pageTargets(program.port);
-      return targets.length === 2 ? Promise.all(targets.map((t) => PageSession.open(t))) : false;
-    }, { what: "two web views" });
+      return targets.length === 3 ? Promise.all(targets.map((t) => PageSession.open(t))) : false;
+    }, { what: "three web views" });
     const labelled = {};
     for (const session of sessions) {
       await waitFor(() => session.evaluate("typeof window.__MORVAST_IPC__ === 'object'"), { what: "the bridge" });
       labelled[await session.evaluate("window.__MORVAST_IPC__.label")] = session;
     }
-    assert.deepEqual(Object.keys(labelled).sort(), ["main", "probe"]);
+    assert.deepEqual(Object.keys(labelled).sort(), ["main", "overlay", "probe"]);
     const call = (session, action) =>
       session.evaluate(`window.__MORVAST_IPC__.invoke("window_action", { action: ${JSON.stringify(action)} })
         .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }))`);
@@ -58,9 +59,61 @@ test("window_action from a window other than main fails with Invalid window", as
     assert.deepEqual(channelFacts.answer, null);
     assert.deepEqual(channelFacts.received, [{ n: 0 }, { n: 1 }, { n: 2 }]);
     assert.match(channelFacts.notAChannel, /`channel`.*probe_channel/);
+
+    // The overlay: on top, out of the task bar, never focused, with an alpha channel.
+    const overlay = x11(display.display, "xdotool", ["search", "--name", "^probe-overlay$"]).trim();
+    const state = x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
+    for (const wanted of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) assert.ok(state.includes(wanted), state);
+    assert.match(x11(display.display, "xprop", ["-id", overlay, "WM_HINTS"]), /accepts input or input focus: False/);
+    assert.match(x11(display.display, "xwininfo", ["-id", overlay]), /Depth: 32/);
+    const active = x11(display.display, "xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
+    assert.ok(!active.includes(`0x${Number(overlay).toString(16)}`), active);
+
+    // Click-through set from a runtime thread: clicks on the overlay pass through it, then reach it again.
+    await labelled.overlay.evaluate(`window.__clicks = 0; addEventListener("pointerdown", () => window.__clicks++, true)`);
+    const info = x11(display.display, "xwininfo", ["-id", overlay]);
+    const at = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    const clicks = () => labelled.overlay.evaluate("window.__clicks");
+    const click = () =>
+      x11(display.display, "xdotool", ["mousemove", String(at("Absolute upper-left X") + 150), String(at("Absolute upper-left Y") + 100), "click", "1"]);
+    const clickThrough = (ignore) =>
+      labelled.main.evaluate(`window.__MORVAST_IPC__.invoke("probe_click_through", { ignore: ${ignore} })`);
+    click();
+    await waitFor(async () => (await clicks()) === 1, { what: "the overlay to take a click by default" });
+    assert.equal(await clickThrough(true), null);
+    click();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    assert.equal(await clicks(), 1, "a click-through overlay takes none");
+    assert.equal(await clickThrough(false), null);
+    click();
+    await waitFor(async () => (await clicks()) === 2, { what: "the overlay to take clicks again" });
+
+    // Both windows share one profile: storage written in one is read in the other.
+    await labelled.main.evaluate(`localStorage.setItem("morvast.shared", "from main")`);
+    assert.equal(await labelled.probe.evaluate(`localStorage.getItem("morvast.shared")`), "from main");
     for (const session of sessions) session.close();
   } finally {
     await program.stop();
+  }
+});
+
+test("page storage persists from one run of the program to the next", async () => {
+  const first = await launch(program, { display: display.display });
+  const [target] = await pageTargets(first.port);
+  const page = await PageSession.open(target);
+  await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
+  page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+  assert.equal((await first.exited).code, 0);
+  page.close();
+
+  const second = await launch(program, { display: display.display, home: first.home });
+  try {
+    const [again] = await pageTargets(second.port);
+    const session = await PageSession.open(again);
+    assert.equal(await session.evaluate(`localStorage.getItem("morvast.language")`), "en");
+    session.close();
+  } finally {
+    await second.stop();
   }
 });
 
@@ -84,3 +137,10 @@ for (const { mode, stderr } of failures) {
     if (mode === "config-panics") assert.deepEqual(visibleWindows().length, 0, "no window was created");
   });
 }
+
+test("the program ends with exit code 101 when the host cannot start (no display)", async () => {
+  const run = await launch(program, { display: ":987", waitForPage: false });
+  const { code } = await run.exited;
+  assert.equal(code, 101, run.stderr());
+  assert.match(run.stderr(), /thread 'main' panicked:\nMORVAST startup failed: .*platform plugin/);
+});

@@ -1,9 +1,12 @@
 #include "main/startup.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "assets/asset_set.hpp"
@@ -50,6 +53,30 @@ TEST(ConfigThread, APanickingBuilderEndsTheProcessWith101) {
                   empty),
               ::testing::ExitedWithCode(101),
               "no configuration today(.|\n)*generated context panicked during creation");
+}
+
+// Limits the address space to what is in use plus 1 MiB, so that no 8 MiB stack can be mapped.
+void leave_no_room_for_a_stack() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  rlim_t in_use = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) in_use = std::stoull(line.substr(7)) * 1024;
+  }
+  const rlimit limit{in_use + (1 << 20), in_use + (1 << 20)};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(ConfigThread, AThreadThatCannotBeCreatedEndsTheProcessWith101) {
+  // A fresh process: a stack left over from an earlier test could be reused without mapping.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const assets::AssetSet empty({}, {}, {});
+  EXPECT_EXIT(
+      {
+        leave_no_room_for_a_stack();
+        startup::build_on_config_thread(config::generated_context, empty);
+      },
+      ::testing::ExitedWithCode(101), "unable to create thread with 8MiB stack: .+");
 }
 
 TEST(EngineFlags, AddTheSandboxSwitchOnlyAsRootAndKeepInheritedFlags) {

@@ -183,6 +183,7 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
   view->setPage(page);
   view->load(QUrl(QString::fromUtf8(kAppOrigin) + "/" + QString::fromStdString(params.page)));
   if (!params.transparent) set_native_background(*view, params.background);
+  if (params.skip_taskbar) set_skip_taskbar(*view);
   if (params.visible) {
     view->show();
     if (params.focused && params.focusable) view->activateWindow();

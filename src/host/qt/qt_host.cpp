@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <QApplication>
 #include <QWebEngineProfile>
@@ -15,12 +16,50 @@
 namespace morvast_app::host::qt {
 namespace {
 
-// Clears the GUI thread's post target however run() ends.
-struct GuiThreadAttachment {
-  explicit GuiThreadAttachment(QObject* target) { GuiThread::attach(target); }
-  ~GuiThreadAttachment() { GuiThread::attach(nullptr); }
+// The GUI thread's post target for as long as the host runs. However run() ends, it is cleared
+// first, queued work is dropped (so that threads waiting on it wake with an error), and then the
+// teardown hook runs, all before the windows go.
+class GuiThreadAttachment {
+ public:
+  GuiThreadAttachment(QObject& target, std::function<void()> before_teardown)
+      : target_(target), before_teardown_(std::move(before_teardown)) {
+    GuiThread::attach(&target_);
+  }
+  ~GuiThreadAttachment() {
+    GuiThread::attach(nullptr);
+    if (before_teardown_) before_teardown_();
+  }
   GuiThreadAttachment(const GuiThreadAttachment&) = delete;
   GuiThreadAttachment& operator=(const GuiThreadAttachment&) = delete;
+
+ private:
+  QObject& target_;
+  std::function<void()> before_teardown_;
+};
+
+// Until the event loop runs, a fatal message from Qt is a failure to start.
+Builder::StartFailure start_failure;
+QtMessageHandler previous_handler = nullptr;
+
+void report_fatal_start(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && start_failure) start_failure(text.toStdString());
+  if (previous_handler) previous_handler(type, context, text);
+}
+
+// Installed for start-up only; removed once the event loop has taken over, and on every return.
+struct StartFailureHandler {
+  explicit StartFailureHandler(Builder::StartFailure report) {
+    start_failure = std::move(report);
+    previous_handler = qInstallMessageHandler(report_fatal_start);
+  }
+  ~StartFailureHandler() { release(); }
+  StartFailureHandler(const StartFailureHandler&) = delete;
+  StartFailureHandler& operator=(const StartFailureHandler&) = delete;
+  void release() {
+    if (!start_failure) return;
+    qInstallMessageHandler(previous_handler);
+    start_failure = nullptr;
+  }
 };
 
 void configure(QWebEngineProfile& profile) {
@@ -40,7 +79,7 @@ std::string engine_flags(const std::string& configured, bool as_root, const char
   return flags;
 }
 
-Result<void> Builder::run(config::Context context) && {
+Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   if (!context.assets) return Error{"the configuration carries no assets"};
   if (!opener_) return Error{"no URL opener was added"};
   if (!handler_) return Error{"no command handler was installed"};
@@ -50,6 +89,7 @@ Result<void> Builder::run(config::Context context) && {
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  StartFailureHandler fatal_handler(std::move(on_fatal));
 
   // The host reads no command line of its own.
   static char program[] = "morvast";
@@ -61,7 +101,6 @@ Result<void> Builder::run(config::Context context) && {
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
 
   QObject gui_target;
-  const GuiThreadAttachment attachment(&gui_target);
 
   // One named profile for every window, so that page storage persists between runs.
   QWebEngineProfile profile(QStringLiteral("morvast"));
@@ -70,12 +109,14 @@ Result<void> Builder::run(config::Context context) && {
   profile.installUrlSchemeHandler(kAppScheme, &scheme);
 
   QtApp app(state_, *opener_, handler_, profile);
+  const GuiThreadAttachment attachment(gui_target, std::move(before_teardown_));
   if (auto main = app.create_window(params_from(context.main_window)); !main) {
     return Error{"cannot build the main window: " + main.error()};
   }
   if (setup_) {
     if (auto ready = setup_(app); !ready) return Error{"the setup hook failed: " + ready.error()};
   }
+  fatal_handler.release();
   if (const int code = QApplication::exec(); code != 0) {
     return Error{"the event loop ended with code " + std::to_string(code)};
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The Qt WebEngine host: its builder, and what running it does.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "config/generated_context.hpp"
 #include "host/host.hpp"
@@ -17,16 +19,24 @@ class Builder {
   void setup(SetupHook hook) { setup_ = std::move(hook); }
   void opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
   void invoke_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // Runs once the event loop has ended (or start-up failed), while the windows still exist and
+  // window operations from other threads already fail: the place to stop work that uses them.
+  void before_teardown(std::function<void()> hook) { before_teardown_ = std::move(hook); }
+
+  // Called instead of returning when Qt itself gives up while starting (no display, no platform
+  // plugin): such failures end the process inside Qt, so they are reported from there.
+  using StartFailure = std::function<void(const std::string& error)>;
 
   // Starts the web engine, opens the configuration's main window, calls the setup hook and runs
   // the event loop on this thread until the application ends. Errors when any of that fails.
-  Result<void> run(config::Context context) &&;
+  Result<void> run(config::Context context, StartFailure on_fatal) &&;
 
  private:
   ManagedState state_;
   SetupHook setup_;
   std::unique_ptr<UrlOpener> opener_;
   CommandHandler handler_;
+  std::function<void()> before_teardown_;
 };
 
 // The engine switches for a configuration: its own, the sandbox switch when running as root,

@@ -37,6 +37,9 @@ class QtWindow final : public Window {
 // Makes the window system fill an opaque window with its background colour before it is painted.
 void set_native_background(QWidget& widget, const QColor& colour);
 
+// Keeps a window that is not yet shown out of task bars and pagers.
+void set_skip_taskbar(QWidget& widget);
+
 // Raises (true) or withdraws (false) the window system's urgency request for a window.
 Result<void> set_attention(QWidget& widget, bool demand);
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -72,6 +73,19 @@ void set_native_background(QWidget& widget, const QColor& colour) {
                               (static_cast<unsigned long>(colour.green()) << 8) |
                               static_cast<unsigned long>(colour.blue());
   XSetWindowBackground(display, window, pixel);
+  XFlush(display);
+}
+
+// Before the window is mapped: the window manager reads the initial state when it maps it, and Qt
+// keeps states it did not set itself.
+void set_skip_taskbar(QWidget& widget) {
+  Display* display = x11_display();
+  if (!display) return;
+  const auto window = static_cast<::Window>(widget.winId());
+  const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                         XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeAppend, reinterpret_cast<const unsigned char*>(states), 2);
   XFlush(display);
 }
 

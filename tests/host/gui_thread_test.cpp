@@ -1,0 +1,103 @@
+#include "host/qt/gui_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace morvast_app {
+namespace {
+
+using host::qt::GuiThread;
+
+class GuiThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GuiThread::attach(&target); }
+  void TearDown() override { GuiThread::attach(nullptr); }
+
+  // Spins the event loop until the condition holds or a few seconds pass.
+  template <class F>
+  bool pump_until(F&& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+  }
+
+  QObject target;
+};
+
+TEST_F(GuiThreadTest, CallsFromOtherThreadsRunOnTheGuiThreadAndReturnTheirOutcome) {
+  QThread* const gui = QThread::currentThread();
+  std::future<Result<int>> answer = std::async(std::launch::async, [gui] {
+    return GuiThread::call<int>([gui]() -> Result<int> {
+      if (QThread::currentThread() != gui) return Error{"ran on the wrong thread"};
+      return 42;
+    });
+  });
+  ASSERT_TRUE(pump_until(
+      [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  const Result<int> result = answer.get();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), 42);
+}
+
+TEST_F(GuiThreadTest, CallsOnTheGuiThreadRunDirectly) {
+  bool ran = false;
+  const auto result = GuiThread::call<void>([&ran]() -> Result<void> {
+    ran = true;
+    return {};
+  });
+  EXPECT_TRUE(result.ok());
+  EXPECT_TRUE(ran) << "no event loop turn needed";
+}
+
+TEST_F(GuiThreadTest, NothingRunsOnceTheHostHasStopped) {
+  GuiThread::attach(nullptr);
+  std::atomic<bool> ran = false;
+  EXPECT_FALSE(GuiThread::post([&ran] { ran = true; }));
+  const auto result = std::async(std::launch::async, [&ran] {
+                        return GuiThread::call<void>([&ran]() -> Result<void> {
+                          ran = true;
+                          return {};
+                        });
+                      }).get();
+  EXPECT_FALSE(result.ok());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(GuiThreadTest, AWaitingThreadWakesWithAnErrorWhenQueuedWorkIsDropped) {
+  std::atomic<bool> ran = false;
+  std::future<Result<void>> answer = std::async(std::launch::async, [&ran] {
+    return GuiThread::call<void>([&ran]() -> Result<void> {
+      ran = true;
+      return {};
+    });
+  });
+  // Give the work time to be queued (the event loop does not run meanwhile), then drop it the
+  // way the host does when it ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  GuiThread::attach(nullptr);
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "the waiting thread must not hang";
+  EXPECT_FALSE(answer.get().ok());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran) << "dropped work never runs";
+}
+
+}  // namespace
+}  // namespace morvast_app
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
