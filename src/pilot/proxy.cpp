@@ -1,0 +1,164 @@
+#include "pilot/proxy.hpp"
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include "pilot/deadline.hpp"
+#include "pilot/gate.hpp"
+
+namespace morvast_app::pilot {
+namespace {
+
+using asio::ip::tcp;
+using namespace asio::experimental::awaitable_operators;
+
+constexpr auto use_nothrow = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
+void close_quietly(tcp::socket& socket) {
+  asio::error_code ignored;
+  socket.close(ignored);
+}
+
+// The two ends of a relayed connection. An error in either direction closes both, which also
+// ends the other direction's pending operation.
+struct Pipe {
+  tcp::socket& page;
+  TlsStream& voice;
+
+  void break_both() {
+    close_quietly(page);
+    close_quietly(voice.next_layer());
+  }
+};
+
+asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
+  std::array<char, kCopyBufferSize> buffer;
+  for (;;) {
+    const auto [read_ec, n] = co_await pipe.page.async_read_some(asio::buffer(buffer), use_nothrow);
+    if (read_ec == asio::error::eof) {
+      const auto [notify_ec] = co_await async_send_close_notify(pipe.voice, use_nothrow);
+      asio::error_code shutdown_ec;
+      if (!notify_ec) pipe.voice.next_layer().shutdown(tcp::socket::shutdown_send, shutdown_ec);
+      if (notify_ec || shutdown_ec) pipe.break_both();
+      co_return;
+    }
+    if (read_ec) break;
+    const auto [write_ec, written] =
+        co_await asio::async_write(pipe.voice, asio::buffer(buffer.data(), n), use_nothrow);
+    if (write_ec) break;
+  }
+  pipe.break_both();
+}
+
+asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
+  std::array<char, kCopyBufferSize> buffer;
+  for (;;) {
+    const auto [read_ec, n] =
+        co_await pipe.voice.async_read_some(asio::buffer(buffer), use_nothrow);
+    if (read_ec == asio::error::eof) {
+      asio::error_code shutdown_ec;
+      pipe.page.shutdown(tcp::socket::shutdown_send, shutdown_ec);
+      if (shutdown_ec) pipe.break_both();
+      co_return;
+    }
+    if (read_ec) break;
+    const auto [write_ec, written] =
+        co_await asio::async_write(pipe.page, asio::buffer(buffer.data(), n), use_nothrow);
+    if (write_ec) break;
+  }
+  pipe.break_both();
+}
+
+// Running out of descriptors or memory passes; the loop waits a moment instead of ending.
+bool accept_may_recover(const asio::error_code& ec) {
+  if (ec.category() != asio::system_category()) return false;
+  const int code = ec.value();
+  return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<std::size_t>> read_request_line(tcp::socket& page,
+                                                              std::span<char> buffer) {
+  std::size_t count = 0;
+  std::size_t scanned = 0;
+  for (;;) {
+    switch (scan_request_line({buffer.data(), count}, scanned, buffer.size())) {
+      case HeadScan::complete:
+        co_return count;
+      case HeadScan::overflow:
+        co_return std::nullopt;
+      case HeadScan::more:
+        break;
+    }
+    scanned = count;
+    const auto [ec, n] = co_await page.async_read_some(
+        asio::buffer(buffer.data() + count, buffer.size() - count), use_nothrow);
+    if (ec || n == 0) co_return std::nullopt;
+    count += n;
+  }
+}
+
+asio::awaitable<void> pilot_connection(tcp::socket page,
+                                       [[maybe_unused]] ConnectionPermits::Permit permit,
+                                       std::shared_ptr<const ProxyRoute> route) {
+  const auto executor = co_await asio::this_coro::executor;
+  std::vector<char> head(kHeadBufferSize);
+  std::optional<std::size_t> received;
+  {
+    const Deadline deadline(executor, kHeadTimeLimit, [&page] { close_quietly(page); });
+    received = co_await read_request_line(page, head);
+  }
+  if (!received) co_return;
+
+  const auto admission = admit_head({head.data(), *received}, route->token);
+  if (!admission) co_return;
+  const std::size_t length = cut_token({head.data(), *received}, *admission);
+
+  const auto voice = co_await connect_voice_host(route->tls, route->voice);
+  if (!voice) co_return;
+  const auto [write_ec, written] =
+      co_await asio::async_write(*voice, asio::buffer(head.data(), length), use_nothrow);
+  if (write_ec) co_return;
+  std::vector<char>().swap(head);
+
+  Pipe pipe{page, *voice};
+  co_await (copy_page_to_voice(pipe) && copy_voice_to_page(pipe));
+}
+
+asio::awaitable<void> pilot_accept_loop(tcp::acceptor listener,
+                                        std::shared_ptr<const ProxyRoute> route) {
+  const auto permits = std::make_shared<ConnectionPermits>();
+  for (;;) {
+    // Each connection gets a strand of its own: its deadline and its two directions never race.
+    const asio::any_io_executor connection_executor = asio::make_strand(listener.get_executor());
+    auto [ec, page] = co_await listener.async_accept(connection_executor, use_nothrow);
+    if (ec) {
+      if (!accept_may_recover(ec)) co_return;
+      asio::steady_timer pause(listener.get_executor(), kAcceptBackoff);
+      co_await pause.async_wait(use_nothrow);
+      continue;
+    }
+    auto permit = permits->try_take();
+    if (!permit) {
+      close_quietly(page);
+      continue;
+    }
+    asio::co_spawn(connection_executor,
+                   pilot_connection(std::move(page), std::move(*permit), route), asio::detached);
+  }
+}
+
+}  // namespace morvast_app::pilot
