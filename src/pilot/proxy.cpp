@@ -12,7 +12,7 @@
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/write.hpp>
+#include <asio/post.hpp>
 
 #include "pilot/deadline.hpp"
 #include "pilot/gate.hpp"
@@ -31,42 +31,74 @@ void close_quietly(tcp::socket& socket) {
   socket.close(ignored);
 }
 
+// After this many back-to-back chunks a direction lets other work on the runtime run first.
+constexpr int kChunksBeforeYield = 32;
+
 // The two ends of a relayed connection. An error in either direction closes both, which also
-// ends the other direction's pending operation.
+// ends the other direction's pending wait.
 struct Pipe {
   tcp::socket& page;
-  TlsStream& voice;
+  TlsLink& voice;
 
   void break_both() {
     close_quietly(page);
-    close_quietly(voice.next_layer());
+    voice.close();
   }
 };
 
+// The page socket is non-blocking: bytes at hand move at once, and only an empty or full socket
+// costs a wait on the runtime.
+asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
+                                                                     std::span<char> buffer) {
+  for (;;) {
+    asio::error_code ec;
+    const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return std::pair{ec, n};
+    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_read, use_nothrow);
+    if (wait_ec) co_return std::pair{wait_ec, std::size_t{0}};
+  }
+}
+
+asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    asio::error_code ec;
+    const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+    if (!ec) {
+      bytes = bytes.subspan(n);
+      continue;
+    }
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
+    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_write, use_nothrow);
+    if (wait_ec) co_return wait_ec;
+  }
+  co_return asio::error_code();
+}
+
+asio::awaitable<void> yield_now() {
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+}
+
 asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
   std::array<char, kCopyBufferSize> buffer;
-  for (;;) {
-    const auto [read_ec, n] = co_await pipe.page.async_read_some(asio::buffer(buffer), use_nothrow);
+  for (std::uint32_t chunks = 1;; ++chunks) {
+    const auto [read_ec, n] = co_await read_page(pipe.page, buffer);
     if (read_ec == asio::error::eof) {
-      const auto [notify_ec] = co_await async_send_close_notify(pipe.voice, use_nothrow);
-      asio::error_code shutdown_ec;
-      if (!notify_ec) pipe.voice.next_layer().shutdown(tcp::socket::shutdown_send, shutdown_ec);
-      if (notify_ec || shutdown_ec) pipe.break_both();
+      const asio::error_code shutdown_ec = co_await pipe.voice.shutdown_send();
+      if (shutdown_ec) pipe.break_both();
       co_return;
     }
     if (read_ec) break;
-    const auto [write_ec, written] =
-        co_await asio::async_write(pipe.voice, asio::buffer(buffer.data(), n), use_nothrow);
+    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n});
     if (write_ec) break;
+    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
   }
   pipe.break_both();
 }
 
 asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
   std::array<char, kCopyBufferSize> buffer;
-  for (;;) {
-    const auto [read_ec, n] =
-        co_await pipe.voice.async_read_some(asio::buffer(buffer), use_nothrow);
+  for (std::uint32_t chunks = 1;; ++chunks) {
+    const auto [read_ec, n] = co_await pipe.voice.read_some(buffer);
     if (read_ec == asio::error::eof) {
       asio::error_code shutdown_ec;
       pipe.page.shutdown(tcp::socket::shutdown_send, shutdown_ec);
@@ -74,9 +106,9 @@ asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
       co_return;
     }
     if (read_ec) break;
-    const auto [write_ec, written] =
-        co_await asio::async_write(pipe.page, asio::buffer(buffer.data(), n), use_nothrow);
+    const asio::error_code write_ec = co_await write_page(pipe.page, {buffer.data(), n});
     if (write_ec) break;
+    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
   }
   pipe.break_both();
 }
@@ -129,11 +161,14 @@ asio::awaitable<void> pilot_connection(tcp::socket page,
 
   const auto voice = co_await connect_voice_host(route->tls, route->voice);
   if (!voice) co_return;
-  const auto [write_ec, written] =
-      co_await asio::async_write(*voice, asio::buffer(head.data(), length), use_nothrow);
+  const asio::error_code write_ec = co_await voice->write({head.data(), length});
   if (write_ec) co_return;
   std::vector<char>().swap(head);
 
+  asio::error_code ec;
+  page.set_option(tcp::no_delay(true), ec);
+  if (!ec) page.non_blocking(true, ec);
+  if (ec) co_return;
   Pipe pipe{page, *voice};
   co_await (copy_page_to_voice(pipe) && copy_voice_to_page(pipe));
 }

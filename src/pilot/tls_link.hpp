@@ -1,24 +1,25 @@
 #pragma once
-// The pinned TLS link to the voice host.
+// The pinned TLS link to the voice host: OpenSSL driven directly over a non-blocking socket, so
+// that data already at hand moves without a trip through the task runtime's queue.
+#include <openssl/ssl.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/ssl.hpp>
 
 #include "host/result.hpp"
 
 namespace morvast_app::pilot {
 
-using TlsStream = asio::ssl::stream<asio::ip::tcp::socket>;
 // Built once, then shared read-only by every connection.
-using TlsConfig = std::shared_ptr<asio::ssl::context>;
+using TlsConfig = std::shared_ptr<SSL_CTX>;
 
 inline constexpr std::chrono::seconds kLinkTimeLimit{8};
 
@@ -30,28 +31,43 @@ struct VoiceTarget {
 // A TLS 1.2/1.3 client configuration whose only trust anchor is the one PEM certificate given.
 Result<TlsConfig> make_pilot_tls_config(std::string_view ca_pem);
 
+// A TLS client session over a connected TCP socket. All calls of one link run on one strand.
+class TlsLink {
+ public:
+  TlsLink(asio::ip::tcp::socket socket, TlsConfig config);
+  TlsLink(const TlsLink&) = delete;
+  TlsLink& operator=(const TlsLink&) = delete;
+
+  // Null when the session cannot be made.
+  SSL* native_handle() const { return ssl_.get(); }
+  asio::ip::tcp::socket& socket() { return socket_; }
+  // Closes the socket; no TLS call touches it afterwards, and a pending wait ends at once.
+  void close();
+
+  asio::awaitable<asio::error_code> handshake();
+  // Some bytes, or asio::error::eof once the peer's close notice has arrived.
+  asio::awaitable<std::pair<asio::error_code, std::size_t>> read_some(std::span<char> buffer);
+  asio::awaitable<asio::error_code> write(std::span<const char> bytes);
+  // Sends this side's close notice and then ends the TCP sending side; reading goes on.
+  asio::awaitable<asio::error_code> shutdown_send();
+
+ private:
+  template <class Operation>
+  asio::awaitable<asio::error_code> drive(Operation operation);
+
+  asio::ip::tcp::socket socket_;
+  TlsConfig config_;
+  struct SslFree {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+  };
+  std::unique_ptr<SSL, SslFree> ssl_;
+  bool closed_ = false;
+};
+
 // TCP connection with keep-alive plus the verified handshake (no SNI, the address as the name),
 // all within `limit`; null on any failure.
-asio::awaitable<std::shared_ptr<TlsStream>> connect_voice_host(
+asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
     TlsConfig config, VoiceTarget target,
     std::chrono::steady_clock::duration limit = kLinkTimeLimit);
-
-// Sends this side's close notice and leaves the stream readable, so the other direction can
-// still run to its end (a half-close). Completes with void(asio::error_code).
-template <class CompletionToken>
-auto async_send_close_notify(TlsStream& stream, CompletionToken&& token) {
-  return asio::async_initiate<CompletionToken, void(asio::error_code)>(
-      [&stream](auto handler) {
-        SSL* ssl = stream.native_handle();
-        const int before = SSL_get_shutdown(ssl);
-        // With the peer's notice marked as received, the shutdown only writes ours instead of
-        // also reading (and discarding) what the peer still sends. The engine runs that step
-        // inside this call, so the mark is gone before any read of the other direction.
-        SSL_set_shutdown(ssl, before | SSL_RECEIVED_SHUTDOWN);
-        stream.async_shutdown(std::move(handler));
-        SSL_set_shutdown(ssl, SSL_SENT_SHUTDOWN | (before & SSL_RECEIVED_SHUTDOWN));
-      },
-      token);
-}
 
 }  // namespace morvast_app::pilot

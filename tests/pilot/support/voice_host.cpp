@@ -15,14 +15,29 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
-#include "pilot/tls_link.hpp"
 
 namespace morvast_test::pilot {
 namespace {
 
 using asio::ip::tcp;
-using morvast_app::pilot::TlsStream;
+using TlsStream = asio::ssl::stream<tcp::socket>;
 constexpr auto use_nothrow = asio::experimental::as_tuple(asio::use_awaitable);
+
+// Sends this side's close notice and leaves the stream readable (a half-close). Marking the
+// peer's notice as received makes the engine only write ours instead of also reading; it does
+// that step inside this call, so the mark is gone before any read runs.
+template <class CompletionToken>
+auto async_send_close_notify(TlsStream& stream, CompletionToken&& token) {
+  return asio::async_initiate<CompletionToken, void(asio::error_code)>(
+      [&stream](auto handler) {
+        SSL* ssl = stream.native_handle();
+        const int before = SSL_get_shutdown(ssl);
+        SSL_set_shutdown(ssl, before | SSL_RECEIVED_SHUTDOWN);
+        stream.async_shutdown(std::move(handler));
+        SSL_set_shutdown(ssl, SSL_SENT_SHUTDOWN | (before & SSL_RECEIVED_SHUTDOWN));
+      },
+      token);
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -186,7 +201,7 @@ struct TestVoiceHost::Connection {
     if (head_end != std::string::npos) {
       head_end += 4;
       co_await answer(head_end);
-      const auto [notify_ec] = co_await morvast_app::pilot::async_send_close_notify(stream, use_nothrow);
+      const auto [notify_ec] = co_await async_send_close_notify(stream, use_nothrow);
       asio::error_code ignored;
       if (!notify_ec) stream.next_layer().shutdown(tcp::socket::shutdown_send, ignored);
     }
@@ -219,7 +234,8 @@ struct TestVoiceHost::Connection {
       request.body = data.substr(head_end);
     }
     if (host.options_.on_request) host.options_.on_request(request);
-    const std::string answer = reply("200 OK", request.body);
+    const std::string answer =
+        reply("200 OK", host.options_.echo ? request.body : std::to_string(request.body.size()));
     co_await send(answer);
   }
 };

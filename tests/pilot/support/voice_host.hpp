@@ -30,6 +30,8 @@ class TestVoiceHost {
   struct Options {
     Identity identity;
     bool record = true;
+    // false: a request's reply carries the body's length in decimal instead of the body.
+    bool echo = true;
     // Called for every HTTP request (not for WebSocket frames), on a host thread.
     std::function<void(const ReceivedRequest&)> on_request;
     std::size_t threads = 2;
