@@ -31,17 +31,18 @@ constexpr std::size_t kLargeBody = 256u << 20;
 constexpr int kLargeRounds = 3;
 constexpr int kSmallRounds = 2000;
 
-
 std::string request(std::string_view target, std::size_t body_size) {
-  return "POST " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-         std::to_string(body_size) + "\r\n\r\n";
+  return "POST " + std::string(target) +
+         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body_size) +
+         "\r\n\r\n";
 }
 
 // Writes the head and body, reads the reply to its end; returns the reply's size.
 std::size_t exchange(tcp::socket& stream, const std::string& head, const std::string& body) {
   asio::write(stream, asio::buffer(head));
   for (std::size_t at = 0; at < body.size(); at += 1u << 20) {
-    asio::write(stream, asio::buffer(body.data() + at, std::min<std::size_t>(1u << 20, body.size() - at)));
+    asio::write(stream,
+                asio::buffer(body.data() + at, std::min<std::size_t>(1u << 20, body.size() - at)));
   }
   std::string reply;
   asio::error_code ec;
@@ -75,8 +76,9 @@ class Bench {
       const std::string head = request("/rooms", body.size());
       SSL_write(ssl, head.data(), static_cast<int>(head.size()));
       for (std::size_t at = 0; at < body.size();) {
-        const int sent = SSL_write(ssl, body.data() + at,
-                                   static_cast<int>(std::min<std::size_t>(1u << 20, body.size() - at)));
+        const int sent =
+            SSL_write(ssl, body.data() + at,
+                      static_cast<int>(std::min<std::size_t>(1u << 20, body.size() - at)));
         if (sent <= 0) break;
         at += static_cast<std::size_t>(sent);
       }
@@ -115,8 +117,8 @@ double percentile(std::vector<double> values, double p) {
 // task runtime has on this machine).
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  const std::size_t threads = argc > 1 ? std::stoul(argv[1])
-                                       : morvast_app::runtime::TaskRuntime::default_threads();
+  const std::size_t threads =
+      argc > 1 ? std::stoul(argv[1]) : morvast_app::runtime::TaskRuntime::default_threads();
   Bench bench(threads);
   const std::string large(kLargeBody, 'x');
   double best_direct = 1e9;
@@ -139,9 +141,10 @@ int main(int argc, char** argv) {
   }
   const double direct_p50 = percentile(direct_us, 0.5);
   const double proxy_p50 = percentile(proxy_us, 0.5);
-  std::printf("small POST round trip (%d each): direct p50 %.0f us p99 %.0f us; proxy p50 %.0f us "
-              "p99 %.0f us; added p50 %.0f us, p50 ratio %.3f\n",
-              kSmallRounds, direct_p50, percentile(direct_us, 0.99), proxy_p50,
-              percentile(proxy_us, 0.99), proxy_p50 - direct_p50, proxy_p50 / direct_p50);
+  std::printf(
+      "small POST round trip (%d each): direct p50 %.0f us p99 %.0f us; proxy p50 %.0f us "
+      "p99 %.0f us; added p50 %.0f us, p50 ratio %.3f\n",
+      kSmallRounds, direct_p50, percentile(direct_us, 0.99), proxy_p50, percentile(proxy_us, 0.99),
+      proxy_p50 - direct_p50, proxy_p50 / direct_p50);
   return 0;
 }

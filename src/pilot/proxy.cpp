@@ -8,11 +8,11 @@
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/post.hpp>
 
 #include "pilot/deadline.hpp"
 #include "pilot/gate.hpp"
@@ -49,7 +49,7 @@ struct Pipe {
 // The page socket is non-blocking: bytes at hand move at once, and only an empty or full socket
 // costs a wait on the runtime.
 asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
-                                                                     std::span<char> buffer) {
+                                                                    std::span<char> buffer) {
   for (;;) {
     asio::error_code ec;
     const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);

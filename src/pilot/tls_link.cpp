@@ -73,7 +73,8 @@ int socket_read(BIO* bio, char* data, size_t size, size_t* read) {
 long socket_ctrl(BIO* bio, int command, long number, void* pointer) {
   switch (command) {
     case BIO_C_SET_FD:
-      BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(*static_cast<int*>(pointer))));
+      BIO_set_data(bio,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(*static_cast<int*>(pointer))));
       BIO_set_init(bio, 1);
       return 1;
     case BIO_C_GET_FD: {
@@ -93,8 +94,8 @@ long socket_ctrl(BIO* bio, int command, long number, void* pointer) {
 
 const BIO_METHOD* socket_method() {
   static const BIO_METHOD* const method = [] {
-    BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                    "voice link socket");
+    BIO_METHOD* made = BIO_meth_new(
+        BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "voice link socket");
     BIO_meth_set_write_ex(made, socket_write);
     BIO_meth_set_read_ex(made, socket_read);
     BIO_meth_set_ctrl(made, socket_ctrl);
@@ -190,8 +191,8 @@ asio::awaitable<asio::error_code> TlsLink::handshake() {
 asio::awaitable<std::pair<asio::error_code, std::size_t>> TlsLink::read_some(
     std::span<char> buffer) {
   std::size_t got = 0;
-  const asio::error_code ec = co_await drive(
-      [&] { return SSL_read_ex(ssl_.get(), buffer.data(), buffer.size(), &got); });
+  const asio::error_code ec =
+      co_await drive([&] { return SSL_read_ex(ssl_.get(), buffer.data(), buffer.size(), &got); });
   co_return std::pair{ec, got};
 }
 

@@ -190,7 +190,8 @@ TEST(VoiceEndpoint, TwoFirstCallsAtOnceMakeOneListenerAndOneAddress) {
   const int before = open_socket_count();
   Answer first;
   Answer second;
-  std::thread a([&] { voice_endpoint(cell, runtime.executor(), good_settings(), first.handler()); });
+  std::thread a(
+      [&] { voice_endpoint(cell, runtime.executor(), good_settings(), first.handler()); });
   std::thread b(
       [&] { voice_endpoint(cell, runtime.executor(), good_settings(), second.handler()); });
   a.join();

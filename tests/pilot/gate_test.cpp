@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"upper_case_token", "POST /00FF10A0B1C2D3E4F5A6B7C8D9E0F1A2/rooms" + kTail, false},
         GateCase{"short_token", "POST /00ff10a0b1c2d3e4f5a6b7c8d9e0f1a/rooms" + kTail, false},
         GateCase{"token_twice_removed_once", "POST " + kToken + kToken + "/rooms" + kTail, false},
-        GateCase{"no_blank", "POST" + kToken + "/rooms\r\n", false},
-        GateCase{"empty", "", false}),
+        GateCase{"no_blank", "POST" + kToken + "/rooms\r\n", false}, GateCase{"empty", "", false}),
     [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST(Gate, AdmissionPointsAtTheTokenAndCutTokenRemovesItInPlace) {
@@ -102,18 +101,17 @@ TEST_P(ScanTable, FindsTheFirstLineFeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, ScanTable,
-    testing::Values(ScanCase{"nothing_yet", "", 0, 16, HeadScan::more},
-                    ScanCase{"partial_line", "POST /x", 0, 16, HeadScan::more},
-                    ScanCase{"line_feed_only", "\n", 0, 16, HeadScan::complete},
-                    ScanCase{"no_carriage_return_needed", "GET /a\nrest", 0, 16,
-                             HeadScan::complete},
-                    ScanCase{"carriage_return_is_not_an_end", "GET /a\r", 0, 16, HeadScan::more},
-                    ScanCase{"line_feed_in_new_bytes", "GET /a b\n", 4, 16, HeadScan::complete},
-                    ScanCase{"line_feed_as_last_byte_of_full_buffer", "0123456789abcde\n", 8, 16,
-                             HeadScan::complete},
-                    ScanCase{"full_without_line_feed", "0123456789abcdef", 8, 16,
-                             HeadScan::overflow},
-                    ScanCase{"scanned_past_end_is_safe", "abc", 10, 16, HeadScan::more}),
+    testing::Values(
+        ScanCase{"nothing_yet", "", 0, 16, HeadScan::more},
+        ScanCase{"partial_line", "POST /x", 0, 16, HeadScan::more},
+        ScanCase{"line_feed_only", "\n", 0, 16, HeadScan::complete},
+        ScanCase{"no_carriage_return_needed", "GET /a\nrest", 0, 16, HeadScan::complete},
+        ScanCase{"carriage_return_is_not_an_end", "GET /a\r", 0, 16, HeadScan::more},
+        ScanCase{"line_feed_in_new_bytes", "GET /a b\n", 4, 16, HeadScan::complete},
+        ScanCase{"line_feed_as_last_byte_of_full_buffer", "0123456789abcde\n", 8, 16,
+                 HeadScan::complete},
+        ScanCase{"full_without_line_feed", "0123456789abcdef", 8, 16, HeadScan::overflow},
+        ScanCase{"scanned_past_end_is_safe", "abc", 10, 16, HeadScan::more}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST(Token, IsTheBytesInOrderAsLowerCaseHex) {

@@ -41,8 +41,7 @@ TEST(ProxyLoad, EveryRequestOfAHundredThousandArrivesOnceAndReturnsIntact) {
                       .on_request =
                           [&](const ReceivedRequest& request) {
                             const auto seq = seq_of(request.head);
-                            if (!seq || *seq >= kRequests ||
-                                request.body != body_for(*seq) ||
+                            if (!seq || *seq >= kRequests || request.body != body_for(*seq) ||
                                 !request.head.starts_with("POST /rooms HTTP/1.1\r\n")) {
                               ++altered_at_host;
                               return;
@@ -62,10 +61,10 @@ TEST(ProxyLoad, EveryRequestOfAHundredThousandArrivesOnceAndReturnsIntact) {
     pages.emplace_back([&, worker] {
       for (std::size_t seq = worker; seq < kRequests; seq += kAtATime) {
         const std::string body = body_for(seq);
-        const std::string request = "POST " + proxy.token() +
-                                    "/rooms HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Seq: " +
-                                    std::to_string(seq) + "\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string request =
+            "POST " + proxy.token() +
+            "/rooms HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Seq: " + std::to_string(seq) +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         bool answered = false;
         for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
           PageClient page = proxy.connect();

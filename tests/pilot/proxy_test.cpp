@@ -94,8 +94,8 @@ TEST_F(ProxyTest, ALineFeedAsTheLastByteOfAFullHeadBufferStillPasses) {
 
 struct RefusedCase {
   const char* name;
-  std::string bytes;   // "{token}" stands for the proxy's token
-  bool page_closes;    // the page ends its sending side after the bytes
+  std::string bytes;  // "{token}" stands for the proxy's token
+  bool page_closes;   // the page ends its sending side after the bytes
 };
 
 std::string with_token(std::string text, const std::string& token) {
@@ -183,9 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UntrustedHost{"another_authority", test_pki().foreign_host},
                     UntrustedHost{"another_address", test_pki().other_address},
                     UntrustedHost{"expired", test_pki().expired_host}),
-    [](const testing::TestParamInfo<UntrustedHost>& info) {
-      return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<UntrustedHost>& info) { return std::string(info.param.name); });
 
 TEST(ProxyLink, AnUnreachableHostClosesThePageAndLeavesOthersServed) {
   ProxyUnderTest proxy(closed_port());
@@ -245,7 +243,8 @@ TEST_F(ProxyTest, TheThirteenthConnectionIsClosedAtOnceWhileTwelveContinue) {
 
   for (std::size_t i = 0; i < held.size(); ++i) {
     const std::string body = "{\"n\":" + std::to_string(i) + "}";
-    ASSERT_TRUE(held[i].send("\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    ASSERT_TRUE(
+        held[i].send("\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
   }
   for (std::size_t i = 0; i < held.size(); ++i) {
     expect_echo(held[i].read_until_closed(5s), "{\"n\":" + std::to_string(i) + "}");
@@ -264,11 +263,15 @@ TEST_F(ProxyTest, TheThirteenthConnectionIsClosedAtOnceWhileTwelveContinue) {
 TEST_F(ProxyTest, AWebSocketUpgradeOnTheSignallingPathPassesAndFramesFlowUnchanged) {
   const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
   const std::string upgrade =
-      "GET " + proxy.token() + "/rtc/v1?access_token=abc.def&auto_subscribe=1 HTTP/1.1\r\n"
+      "GET " + proxy.token() +
+      "/rtc/v1?access_token=abc.def&auto_subscribe=1 HTTP/1.1\r\n"
       "Host: 127.0.0.1:51234\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-      "Sec-WebSocket-Key: " + key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+      "Sec-WebSocket-Key: " +
+      key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
   const std::vector<std::pair<std::uint8_t, std::string>> frames = {
-      {0x81, "hello"}, {0x82, std::string(300, '\x7f')}, {0x82, std::string(70000, '\0')},
+      {0x81, "hello"},
+      {0x82, std::string(300, '\x7f')},
+      {0x82, std::string(70000, '\0')},
       {0x89, "ping"}};
   std::string sent_frames;
   {

@@ -107,8 +107,8 @@ Identity issue(X509* ca, EVP_PKEY* ca_key, const char* ip_address, Validity vali
 
 TestPki make_pki() {
   const Key ca_key = make_key();
-  const Cert ca = make_cert(ca_key.get(), "test voice authority", nullptr, ca_key.get(), nullptr,
-                            kCurrent, 1);
+  const Cert ca =
+      make_cert(ca_key.get(), "test voice authority", nullptr, ca_key.get(), nullptr, kCurrent, 1);
   const Key other_ca_key = make_key();
   const Cert other_ca = make_cert(other_ca_key.get(), "test voice authority", nullptr,
                                   other_ca_key.get(), nullptr, kCurrent, 1);

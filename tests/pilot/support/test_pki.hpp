@@ -11,11 +11,11 @@ struct Identity {
 };
 
 struct TestPki {
-  std::string ca_pem;          // the pinned authority (ECDSA P-256, self-signed)
-  Identity host;               // 127.0.0.1, issued by the pinned authority
-  Identity foreign_host;       // 127.0.0.1, issued by another authority
-  Identity other_address;      // 127.0.0.2, issued by the pinned authority
-  Identity expired_host;       // 127.0.0.1, issued by the pinned authority, expired
+  std::string ca_pem;      // the pinned authority (ECDSA P-256, self-signed)
+  Identity host;           // 127.0.0.1, issued by the pinned authority
+  Identity foreign_host;   // 127.0.0.1, issued by another authority
+  Identity other_address;  // 127.0.0.2, issued by the pinned authority
+  Identity expired_host;   // 127.0.0.1, issued by the pinned authority, expired
 };
 
 // Made once per process.

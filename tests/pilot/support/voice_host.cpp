@@ -15,7 +15,6 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
-
 namespace morvast_test::pilot {
 namespace {
 
@@ -214,7 +213,8 @@ struct TestVoiceHost::Connection {
     const std::string_view head = request.head;
     const std::string_view request_line = head.substr(0, head.find('\r'));
     const auto key = header(head, "Sec-WebSocket-Key");
-    if (request_line.starts_with("GET /rtc") && key && lower(header(head, "Upgrade").value_or("")) == "websocket") {
+    if (request_line.starts_with("GET /rtc") && key &&
+        lower(header(head, "Upgrade").value_or("")) == "websocket") {
       const std::string switching =
           "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
           "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
@@ -270,7 +270,8 @@ TestVoiceHost::TestVoiceHost(Options options)
         }
       },
       asio::detached);
-  for (std::size_t i = 0; i < options_.threads; ++i) threads_.emplace_back([this] { context_.run(); });
+  for (std::size_t i = 0; i < options_.threads; ++i)
+    threads_.emplace_back([this] { context_.run(); });
 }
 
 // Stops every thread first, so no connection outlives the members it uses.
