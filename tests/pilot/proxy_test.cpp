@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -50,6 +52,8 @@ TEST_P(ProxyRoutes, AnAdmittedRequestArrivesWithOnlyTheTokenCut) {
   const auto received = host.wait_for_finished(1, 5s);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], post(GetParam(), body));
+  // The link names the host by its address only: no server name goes out.
+  EXPECT_EQ(host.server_names_seen(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProxyRoutes, testing::Values("/ticket", "/rooms", "/social"),
@@ -327,6 +331,54 @@ TEST_F(ProxyTest, WhenTheHostEndsItsSideFirstThePageCanStillSend) {
   const auto received = host.wait_for_finished(1, 5s);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], post("/rooms", "{}") + again);
+}
+
+}  // namespace
+}  // namespace morvast_test::pilot
+
+namespace morvast_test::pilot {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Makes every new descriptor of this process fail with EMFILE while it lives.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+  ~DescriptorsExhausted() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(ProxyAccept, RunningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt) {
+  TestVoiceHost host({.identity = test_pki().host});
+  ProxyUnderTest proxy(host.port());
+  std::vector<PageClient> pages;
+  for (int i = 0; i < 3; ++i) pages.emplace_back(PageClient::unconnected());
+  {
+    const DescriptorsExhausted exhausted;
+    EXPECT_LT(::dup(0), 0);
+    for (PageClient& page : pages) ASSERT_TRUE(page.connect(proxy.port()));
+    // Long enough for several failed accepts.
+    std::this_thread::sleep_for(400ms);
+  }
+  for (PageClient& page : pages) {
+    ASSERT_TRUE(page.send(post(proxy.token() + "/rooms", "{}")));
+    expect_echo(page.read_until_closed(5s), "{}");
+  }
+  PageClient later = proxy.connect();
+  ASSERT_TRUE(later.send(post(proxy.token() + "/social", "[]")));
+  expect_echo(later.read_until_closed(5s), "[]");
 }
 
 }  // namespace

@@ -12,15 +12,24 @@ namespace morvast_test::pilot {
 
 PageClient::PageClient(std::uint16_t port, const char* address) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
+  if (fd_ >= 0 && !connect(port, address)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+PageClient PageClient::unconnected() {
+  PageClient page;
+  page.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  return page;
+}
+
+bool PageClient::connect(std::uint16_t port, const char* address) {
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(port);
   ::inet_pton(AF_INET, address, &target.sin_addr);
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  return fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
 }
 
 PageClient::PageClient(PageClient&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

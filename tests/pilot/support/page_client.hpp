@@ -11,6 +11,9 @@ class PageClient {
  public:
   // Connects to address:port; check connected() before use.
   explicit PageClient(std::uint16_t port, const char* address = "127.0.0.1");
+  // A socket made now and connected later, so that connecting needs no new descriptor.
+  static PageClient unconnected();
+  bool connect(std::uint16_t port, const char* address = "127.0.0.1");
   PageClient(PageClient&& other) noexcept;
   PageClient& operator=(PageClient&&) = delete;
   ~PageClient();
@@ -29,6 +32,7 @@ class PageClient {
   Reply read_at_least(std::size_t size, std::chrono::milliseconds timeout);
 
  private:
+  PageClient() = default;
   int fd_ = -1;
 };
 

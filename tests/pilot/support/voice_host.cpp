@@ -192,6 +192,10 @@ struct TestVoiceHost::Connection {
       ++host.failed_handshakes_;
       co_return;
     }
+    if (SSL_get_servername(stream.native_handle(), TLSEXT_NAMETYPE_host_name) != nullptr) {
+      const std::lock_guard lock(host.mutex_);
+      ++host.server_names_seen_;
+    }
     std::size_t head_end = std::string::npos;
     while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
       const bool more = co_await read_more();
@@ -295,6 +299,11 @@ std::size_t TestVoiceHost::tcp_connections() const {
 std::size_t TestVoiceHost::failed_handshakes() const {
   const std::lock_guard lock(mutex_);
   return failed_handshakes_;
+}
+
+std::size_t TestVoiceHost::server_names_seen() const {
+  const std::lock_guard lock(mutex_);
+  return server_names_seen_;
 }
 
 std::vector<std::string> TestVoiceHost::received() const {

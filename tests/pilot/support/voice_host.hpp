@@ -43,6 +43,8 @@ class TestVoiceHost {
   std::uint16_t port() const { return port_; }
   std::size_t tcp_connections() const;
   std::size_t failed_handshakes() const;
+  // Handshakes whose client named a server (SNI).
+  std::size_t server_names_seen() const;
   // The raw bytes of each finished connection that completed a handshake, in finishing order.
   std::vector<std::string> received() const;
   // Waits until `count` connections have finished; their raw bytes, or fewer on time-out.
@@ -64,6 +66,7 @@ class TestVoiceHost {
   mutable std::condition_variable changed_;
   std::size_t tcp_connections_ = 0;
   std::size_t failed_handshakes_ = 0;
+  std::size_t server_names_seen_ = 0;
   std::vector<std::string> finished_;
   std::size_t finished_count_ = 0;
 };
