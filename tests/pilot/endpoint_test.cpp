@@ -152,6 +152,8 @@ struct BadAuthority {
   std::string pem;
 };
 
+void PrintTo(const BadAuthority& row, std::ostream* out) { *out << row.name; }
+
 class StartPilotBadAuthority : public testing::TestWithParam<BadAuthority> {};
 
 TEST_P(StartPilotBadAuthority, FailsWithTheParserTextBeforeAnySocketIsOpened) {

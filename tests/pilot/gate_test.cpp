@@ -17,6 +17,8 @@ struct GateCase {
   bool admitted;
 };
 
+void PrintTo(const GateCase& row, std::ostream* out) { *out << row.name; }
+
 class GateTable : public testing::TestWithParam<GateCase> {};
 
 TEST_P(GateTable, AdmitsOnlyTheFourRoutesWithTheToken) {
@@ -91,6 +93,8 @@ struct ScanCase {
   std::size_t capacity;
   HeadScan expected;
 };
+
+void PrintTo(const ScanCase& row, std::ostream* out) { *out << row.name; }
 
 class ScanTable : public testing::TestWithParam<ScanCase> {};
 

@@ -167,6 +167,8 @@ struct UntrustedHost {
   Identity identity;
 };
 
+void PrintTo(const UntrustedHost& row, std::ostream* out) { *out << row.name; }
+
 class ProxyUntrustedHost : public testing::TestWithParam<UntrustedHost> {};
 
 TEST_P(ProxyUntrustedHost, TheLinkFailsAndTheHostReceivesNothing) {
