@@ -363,8 +363,17 @@ class DescriptorsExhausted {
 };
 
 TEST(ProxyAccept, RunningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt) {
+#if defined(MORVAST_SANITIZED_BUILD)
+  GTEST_SKIP() << "the sanitizers' run-time checks need free descriptors themselves";
+#endif
   TestVoiceHost host({.identity = test_pki().host});
   ProxyUnderTest proxy(host.port());
+  {
+    // Served once before the shortage, so the accept loop is surely running.
+    PageClient before = proxy.connect();
+    ASSERT_TRUE(before.send(post(proxy.token() + "/rooms", "{}")));
+    expect_echo(before.read_until_closed(5s), "{}");
+  }
   std::vector<PageClient> pages;
   for (int i = 0; i < 3; ++i) pages.emplace_back(PageClient::unconnected());
   {
