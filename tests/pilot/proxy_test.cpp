@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -191,7 +192,20 @@ INSTANTIATE_TEST_SUITE_P(
                     UntrustedHost{"expired", test_pki().expired_host}),
     [](const testing::TestParamInfo<UntrustedHost>& info) { return std::string(info.param.name); });
 
-TEST(ProxyLink, AnUnreachableHostClosesThePageAndLeavesOthersServed) {
+TEST(ProxyLink, AHostThatSpeaksOnlyTls12IsStillReached) {
+  TestVoiceHost host({.identity = test_pki().host, .max_version = TLS1_2_VERSION});
+  ProxyUnderTest proxy(host.port());
+  {
+    PageClient page = proxy.connect();
+    ASSERT_TRUE(page.send(post(proxy.token() + "/ticket", "{}")));
+    expect_echo(page.read_until_closed(5s), "{}");
+  }
+  const auto received = host.wait_for_finished(1, 5s);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], post("/ticket", "{}"));
+}
+
+TEST(ProxyLink, AnUnreachableHostClosesThePage) {
   ProxyUnderTest proxy(closed_port());
   PageClient page = proxy.connect();
   ASSERT_TRUE(page.send(post(proxy.token() + "/rooms", "{}")));

@@ -253,6 +253,9 @@ TestVoiceHost::TestVoiceHost(Options options)
   // This machine's OpenSSL settings put P-384 first, whose generic arithmetic makes every
   // handshake costly; the host asks for X25519 instead (one retry of the client's key share).
   SSL_CTX_set1_groups_list(tls_.native_handle(), "X25519:P-256");
+  if (options_.max_version != 0) {
+    SSL_CTX_set_max_proto_version(tls_.native_handle(), options_.max_version);
+  }
   port_ = listener_.local_endpoint().port();
   asio::co_spawn(
       context_,

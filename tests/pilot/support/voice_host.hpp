@@ -32,6 +32,8 @@ class TestVoiceHost {
     bool record = true;
     // false: a request's reply carries the body's length in decimal instead of the body.
     bool echo = true;
+    // The newest protocol version the host speaks (e.g. TLS1_2_VERSION); 0 for the library's.
+    int max_version = 0;
     // Called for every HTTP request (not for WebSocket frames), on a host thread.
     std::function<void(const ReceivedRequest&)> on_request;
     std::size_t threads = 2;
