@@ -228,6 +228,23 @@ struct TestVoiceHost::Connection {
       co_await echo_frames(head_end);
       co_return;
     }
+    if (const auto length = header(head, "Content-Length");
+        length && !host.options_.echo && !host.options_.record) {
+      // Only the body's length is answered: count the bytes instead of keeping them.
+      const std::size_t size = std::stoul(*length);
+      std::size_t counted = 0;
+      for (;;) {
+        counted += data.size() - head_end;
+        data.resize(head_end);
+        if (counted >= size) break;
+        const bool more = co_await read_more();
+        if (!more) co_return;
+      }
+      request.body.clear();
+      const std::string answer = reply("200 OK", std::to_string(counted));
+      co_await send(answer);
+      co_return;
+    }
     if (const auto length = header(head, "Content-Length")) {
       const std::size_t size = std::stoul(*length);
       const bool complete = co_await read_to(head_end + size);
