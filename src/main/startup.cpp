@@ -17,6 +17,7 @@
 #include "main/dispatcher.hpp"
 #include "main/steam/steam_commands.hpp"
 #include "overlay/overlay_commands.hpp"
+#include "pilot/pilot_commands.hpp"
 #include "runtime/task_runtime.hpp"
 
 namespace morvast_app::startup {
@@ -110,7 +111,7 @@ int run(const Assembly& assembly) {
   Dispatcher dispatcher(runtime);
   if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
   // Commands of the other subsystems.
-  // register_pilot_commands(dispatcher, runtime);
+  if (auto added = register_pilot_commands(dispatcher, runtime); !added) panic(added.error());
   if (auto added = register_steam_commands(dispatcher, runtime); !added) panic(added.error());
   if (auto added = overlay::register_overlay_commands(dispatcher); !added) panic(added.error());
   if (assembly.more_commands) {

@@ -1,0 +1,199 @@
+#include "pilot/proxy.hpp"
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "pilot/deadline.hpp"
+#include "pilot/gate.hpp"
+
+namespace morvast_app::pilot {
+namespace {
+
+using asio::ip::tcp;
+using namespace asio::experimental::awaitable_operators;
+
+constexpr auto use_nothrow = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
+void close_quietly(tcp::socket& socket) {
+  asio::error_code ignored;
+  socket.close(ignored);
+}
+
+// After this many back-to-back chunks a direction lets other work on the runtime run first.
+constexpr int kChunksBeforeYield = 32;
+
+// The two ends of a relayed connection. An error in either direction closes both, which also
+// ends the other direction's pending wait.
+struct Pipe {
+  tcp::socket& page;
+  TlsLink& voice;
+
+  void break_both() {
+    close_quietly(page);
+    voice.close();
+  }
+};
+
+// The page socket is non-blocking: bytes at hand move at once, and only an empty or full socket
+// costs a wait on the runtime.
+asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
+                                                                    std::span<char> buffer) {
+  for (;;) {
+    asio::error_code ec;
+    const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return std::pair{ec, n};
+    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_read, use_nothrow);
+    if (wait_ec) co_return std::pair{wait_ec, std::size_t{0}};
+  }
+}
+
+asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    asio::error_code ec;
+    const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+    if (!ec) {
+      bytes = bytes.subspan(n);
+      continue;
+    }
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
+    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_write, use_nothrow);
+    if (wait_ec) co_return wait_ec;
+  }
+  co_return asio::error_code();
+}
+
+asio::awaitable<void> yield_now() {
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+}
+
+asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
+  std::array<char, kCopyBufferSize> buffer;
+  for (std::uint32_t chunks = 1;; ++chunks) {
+    const auto [read_ec, n] = co_await read_page(pipe.page, buffer);
+    if (read_ec == asio::error::eof) {
+      const asio::error_code shutdown_ec = co_await pipe.voice.shutdown_send();
+      if (shutdown_ec) pipe.break_both();
+      co_return;
+    }
+    if (read_ec) break;
+    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n});
+    if (write_ec) break;
+    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
+  }
+  pipe.break_both();
+}
+
+asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
+  std::array<char, kCopyBufferSize> buffer;
+  for (std::uint32_t chunks = 1;; ++chunks) {
+    const auto [read_ec, n] = co_await pipe.voice.read_some(buffer);
+    if (read_ec == asio::error::eof) {
+      asio::error_code shutdown_ec;
+      pipe.page.shutdown(tcp::socket::shutdown_send, shutdown_ec);
+      if (shutdown_ec) pipe.break_both();
+      co_return;
+    }
+    if (read_ec) break;
+    const asio::error_code write_ec = co_await write_page(pipe.page, {buffer.data(), n});
+    if (write_ec) break;
+    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
+  }
+  pipe.break_both();
+}
+
+// Running out of descriptors or memory passes; the loop waits a moment instead of ending.
+bool accept_may_recover(const asio::error_code& ec) {
+  if (ec.category() != asio::system_category()) return false;
+  const int code = ec.value();
+  return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<std::size_t>> read_request_line(tcp::socket& page,
+                                                              std::span<char> buffer) {
+  std::size_t count = 0;
+  std::size_t scanned = 0;
+  for (;;) {
+    switch (scan_request_line({buffer.data(), count}, scanned, buffer.size())) {
+      case HeadScan::complete:
+        co_return count;
+      case HeadScan::overflow:
+        co_return std::nullopt;
+      case HeadScan::more:
+        break;
+    }
+    scanned = count;
+    const auto [ec, n] = co_await page.async_read_some(
+        asio::buffer(buffer.data() + count, buffer.size() - count), use_nothrow);
+    if (ec || n == 0) co_return std::nullopt;
+    count += n;
+  }
+}
+
+asio::awaitable<void> pilot_connection(tcp::socket page,
+                                       [[maybe_unused]] ConnectionPermits::Permit permit,
+                                       std::shared_ptr<const ProxyRoute> route) {
+  const auto executor = co_await asio::this_coro::executor;
+  std::vector<char> head(kHeadBufferSize);
+  std::optional<std::size_t> received;
+  {
+    const Deadline deadline(executor, kHeadTimeLimit, [&page] { close_quietly(page); });
+    received = co_await read_request_line(page, head);
+  }
+  if (!received) co_return;
+
+  const auto admission = admit_head({head.data(), *received}, route->token);
+  if (!admission) co_return;
+  const std::size_t length = cut_token({head.data(), *received}, *admission);
+
+  const auto voice = co_await connect_voice_host(route->tls, route->voice);
+  if (!voice) co_return;
+  const asio::error_code write_ec = co_await voice->write({head.data(), length});
+  if (write_ec) co_return;
+  std::vector<char>().swap(head);
+
+  asio::error_code ec;
+  page.set_option(tcp::no_delay(true), ec);
+  if (!ec) page.non_blocking(true, ec);
+  if (ec) co_return;
+  Pipe pipe{page, *voice};
+  co_await (copy_page_to_voice(pipe) && copy_voice_to_page(pipe));
+}
+
+asio::awaitable<void> pilot_accept_loop(tcp::acceptor listener,
+                                        std::shared_ptr<const ProxyRoute> route) {
+  const auto permits = std::make_shared<ConnectionPermits>();
+  for (;;) {
+    // Each connection gets a strand of its own: its deadline and its two directions never race.
+    const asio::any_io_executor connection_executor = asio::make_strand(listener.get_executor());
+    auto [ec, page] = co_await listener.async_accept(connection_executor, use_nothrow);
+    if (ec) {
+      if (!accept_may_recover(ec)) co_return;
+      asio::steady_timer pause(listener.get_executor(), kAcceptBackoff);
+      co_await pause.async_wait(use_nothrow);
+      continue;
+    }
+    auto permit = permits->try_take();
+    if (!permit) {
+      close_quietly(page);
+      continue;
+    }
+    asio::co_spawn(connection_executor,
+                   pilot_connection(std::move(page), std::move(*permit), route), asio::detached);
+  }
+}
+
+}  // namespace morvast_app::pilot

@@ -1,0 +1,257 @@
+#include "pilot/tls_link.hpp"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include <asio/error.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/ssl/error.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "pilot/deadline.hpp"
+
+namespace morvast_app::pilot {
+namespace {
+
+constexpr auto use_nothrow = asio::experimental::as_tuple(asio::use_awaitable);
+
+// The TLS library's text for the earliest queued error, or `fallback` when it queued none.
+std::string openssl_error_text(std::string_view fallback) {
+  const unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (code == 0) return std::string(fallback);
+  if (const char* reason = ERR_reason_error_string(code)) return reason;
+  char text[256];
+  ERR_error_string_n(code, text, sizeof text);
+  return text;
+}
+
+struct BioFree {
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct X509Free {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+struct StoreFree {
+  void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+};
+struct CtxFree {
+  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+};
+
+// A socket BIO that never raises SIGPIPE: a peer that resets must not end the process.
+int socket_write(BIO* bio, const char* data, size_t size, size_t* written) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, size, MSG_NOSIGNAL);
+  if (sent < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
+    return 0;
+  }
+  *written = static_cast<size_t>(sent);
+  return 1;
+}
+
+int socket_read(BIO* bio, char* data, size_t size, size_t* read) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t got = ::recv(BIO_get_fd(bio, nullptr), data, size, 0);
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_read(bio);
+    return 0;
+  }
+  if (got == 0) BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
+  *read = static_cast<size_t>(got);
+  return got > 0 ? 1 : 0;
+}
+
+long socket_ctrl(BIO* bio, int command, long number, void* pointer) {
+  switch (command) {
+    case BIO_C_SET_FD:
+      BIO_set_data(bio,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(*static_cast<int*>(pointer))));
+      BIO_set_init(bio, 1);
+      return 1;
+    case BIO_C_GET_FD: {
+      const int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+      if (pointer != nullptr) *static_cast<int*>(pointer) = fd;
+      return fd;
+    }
+    case BIO_CTRL_FLUSH:
+      return 1;
+    case BIO_CTRL_EOF:
+      return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0;
+    default:
+      (void)number;
+      return 0;
+  }
+}
+
+const BIO_METHOD* socket_method() {
+  static const BIO_METHOD* const method = [] {
+    BIO_METHOD* made = BIO_meth_new(
+        BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "voice link socket");
+    BIO_meth_set_write_ex(made, socket_write);
+    BIO_meth_set_read_ex(made, socket_read);
+    BIO_meth_set_ctrl(made, socket_ctrl);
+    return made;
+  }();
+  return method;
+}
+
+asio::error_code last_tls_error(int ssl_error) {
+  const unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (ssl_error == SSL_ERROR_SYSCALL && code == 0) {
+    return errno != 0 ? asio::error_code(errno, asio::system_category())
+                      : asio::error_code(asio::ssl::error::stream_truncated);
+  }
+  if (code == 0) return asio::ssl::error::stream_truncated;
+  return {static_cast<int>(code), asio::error::get_ssl_category()};
+}
+
+}  // namespace
+
+Result<TlsConfig> make_pilot_tls_config(std::string_view ca_pem) {
+  ERR_clear_error();
+  std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
+  if (!store) return Error{openssl_error_text("could not make the root store")};
+
+  const std::unique_ptr<BIO, BioFree> pem(
+      BIO_new_mem_buf(ca_pem.data(), static_cast<int>(ca_pem.size())));
+  if (!pem) return Error{openssl_error_text("could not read the pinned certificate")};
+  const std::unique_ptr<X509, X509Free> ca(PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr));
+  if (!ca) return Error{openssl_error_text("the pinned certificate is not a PEM certificate")};
+
+  if (X509_STORE_add_cert(store.get(), ca.get()) != 1) {
+    return Error{openssl_error_text("the pinned certificate was refused as a trust anchor")};
+  }
+
+  std::unique_ptr<SSL_CTX, CtxFree> ctx(SSL_CTX_new(TLS_client_method()));
+  if (!ctx) return Error{openssl_error_text("could not build the TLS client configuration")};
+  if (SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) != 1) {
+    return Error{openssl_error_text("could not set the TLS protocol versions")};
+  }
+  SSL_CTX_set_cert_store(ctx.get(), store.release());
+  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  return TlsConfig(ctx.release(), CtxFree{});
+}
+
+TlsLink::TlsLink(asio::ip::tcp::socket socket, TlsConfig config)
+    : socket_(std::move(socket)), config_(std::move(config)), ssl_(SSL_new(config_.get())) {
+  if (!ssl_) return;
+  BIO* bio = BIO_new(socket_method());
+  if (bio == nullptr) {
+    ssl_.reset();
+    return;
+  }
+  int fd = socket_.native_handle();
+  BIO_ctrl(bio, BIO_C_SET_FD, 0, &fd);
+  SSL_set_bio(ssl_.get(), bio, bio);
+  SSL_set_connect_state(ssl_.get());
+}
+
+void TlsLink::close() {
+  closed_ = true;
+  asio::error_code ignored;
+  socket_.close(ignored);
+}
+
+// Runs one TLS call until it completes, waiting for the socket whenever it asks to.
+template <class Operation>
+asio::awaitable<asio::error_code> TlsLink::drive(Operation operation) {
+  for (;;) {
+    if (closed_ || !ssl_) co_return asio::error::bad_descriptor;
+    ERR_clear_error();
+    errno = 0;
+    const int result = operation();
+    if (result > 0) co_return asio::error_code();
+    const int ssl_error = SSL_get_error(ssl_.get(), result);
+    if (ssl_error == SSL_ERROR_ZERO_RETURN) co_return asio::error::eof;
+    if (ssl_error != SSL_ERROR_WANT_READ && ssl_error != SSL_ERROR_WANT_WRITE) {
+      co_return last_tls_error(ssl_error);
+    }
+    const auto wait = ssl_error == SSL_ERROR_WANT_READ ? asio::ip::tcp::socket::wait_read
+                                                       : asio::ip::tcp::socket::wait_write;
+    const auto [wait_ec] = co_await socket_.async_wait(wait, use_nothrow);
+    if (wait_ec) co_return wait_ec;
+  }
+}
+
+asio::awaitable<asio::error_code> TlsLink::handshake() {
+  co_return co_await drive([this] { return SSL_do_handshake(ssl_.get()); });
+}
+
+asio::awaitable<std::pair<asio::error_code, std::size_t>> TlsLink::read_some(
+    std::span<char> buffer) {
+  std::size_t got = 0;
+  const asio::error_code ec =
+      co_await drive([&] { return SSL_read_ex(ssl_.get(), buffer.data(), buffer.size(), &got); });
+  co_return std::pair{ec, got};
+}
+
+asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    std::size_t sent = 0;
+    const asio::error_code ec =
+        co_await drive([&] { return SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &sent); });
+    if (ec) co_return ec;
+    bytes = bytes.subspan(sent);
+  }
+  co_return asio::error_code();
+}
+
+asio::awaitable<asio::error_code> TlsLink::shutdown_send() {
+  // 0 means the notice went out and the peer's has not come yet: reading stays open.
+  const asio::error_code ec = co_await drive([this] {
+    const int result = SSL_shutdown(ssl_.get());
+    return result >= 0 ? 1 : result;
+  });
+  if (ec) co_return ec;
+  asio::error_code shutdown_ec;
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_send, shutdown_ec);
+  co_return shutdown_ec;
+}
+
+asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
+    TlsConfig config, VoiceTarget target, std::chrono::steady_clock::duration limit) {
+  const auto executor = co_await asio::this_coro::executor;
+  asio::error_code ec;
+  const auto address = asio::ip::make_address(target.host, ec);
+  if (ec) co_return nullptr;
+  const asio::ip::tcp::endpoint endpoint(address, target.port);
+
+  asio::ip::tcp::socket socket(executor);
+  socket.open(endpoint.protocol(), ec);
+  if (ec) co_return nullptr;
+  auto link = std::make_shared<TlsLink>(std::move(socket), std::move(config));
+  SSL* ssl = link->native_handle();
+  if (ssl == nullptr) co_return nullptr;
+  // The address is the name the certificate must carry; an IP name means no SNI is sent.
+  if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), target.host.c_str()) != 1) {
+    co_return nullptr;
+  }
+
+  const Deadline deadline(executor, limit, [&link] { link->close(); });
+  const auto [connect_ec] = co_await link->socket().async_connect(endpoint, use_nothrow);
+  if (connect_ec) co_return nullptr;
+  asio::ip::tcp::socket& connected = link->socket();
+  connected.set_option(asio::socket_base::keep_alive(true), ec);
+  if (ec) co_return nullptr;
+  // A relay must not hold small writes back waiting for acknowledgements.
+  connected.set_option(asio::ip::tcp::no_delay(true), ec);
+  if (ec) co_return nullptr;
+  connected.non_blocking(true, ec);
+  if (ec) co_return nullptr;
+  const asio::error_code handshake_ec = co_await link->handshake();
+  if (handshake_ec) co_return nullptr;
+  co_return link;
+}
+
+}  // namespace morvast_app::pilot
