@@ -1,6 +1,6 @@
 #pragma once
 // What the overlay needs from the desktop's window system: the window in front, facts about a
-// window and its owning program, the monitors, and placing one window above all others.
+// window and its owning program, the monitors, and keeping one window above all others.
 #include <cstdint>
 #include <optional>
 #include <string>
