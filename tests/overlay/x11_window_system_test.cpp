@@ -106,6 +106,23 @@ class X11WindowSystemTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return windows_->foreground_window() == w; }));
   }
 
+  // What the game check answers while `front` has the input. The window manager hands the focus
+  // to the windows mapped just before as it gets round to them, so the activation is repeated
+  // until the answer was taken with `front` in front before and after.
+  std::optional<overlay::Placement> check_with_in_front(Window front, Window main) {
+    std::optional<overlay::Placement> answer;
+    const bool settled = eventually([&] {
+      if (windows_->foreground_window() != front) {
+        client_message(front, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+        return false;
+      }
+      answer = overlay::game_window_check(*windows_, main);
+      return windows_->foreground_window() == front;
+    });
+    EXPECT_TRUE(settled) << "the window did not stay in front";
+    return answer;
+  }
+
   Geometry root_geometry(Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, w, &a);
@@ -156,7 +173,7 @@ TEST_F(X11WindowSystemTest, ActiveGameWindowIsReportedAsAGame) {
     EXPECT_FALSE(windows_->is_minimized(main));
     EXPECT_TRUE(windows_->is_visible(main));
     EXPECT_EQ(windows_->monitor_nearest(game), (Rect{0, 0, 1920, 1080}));
-    EXPECT_EQ(overlay::game_window_check(*windows_, main), (overlay::Placement{0, 0, 1080}));
+    EXPECT_EQ(check_with_in_front(game, main), (overlay::Placement{0, 0, 1080}));
   }
 }
 
@@ -165,9 +182,9 @@ TEST_F(X11WindowSystemTest, OtherWindowsOfThisProcessAndTheMainWindowAreNoGame) 
   const Window other = make_window("unitywndclass", 100, 100, 640, 480);
   activate(other);
   EXPECT_EQ(windows_->class_name(other), "unitywndclass");
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(other, main), std::nullopt);
   activate(main);
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(main, main), std::nullopt);
 }
 
 TEST_F(X11WindowSystemTest, ProgramPathComesFromProc) {
@@ -194,11 +211,11 @@ TEST_F(X11WindowSystemTest, FullScreenWindowIsAGame) {
   const Window player = make_window("mpv", 100, 100, 640, 480);
   activate(player);
   EXPECT_FALSE(windows_->is_fullscreen(player));
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(player, main), std::nullopt);
   client_message(player, "_NET_WM_STATE",
                  {1, static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN")), 0, 1});
   ASSERT_TRUE(eventually([&] { return windows_->is_fullscreen(player); }));
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), (overlay::Placement{0, 0, 1080}));
+  EXPECT_EQ(check_with_in_front(player, main), (overlay::Placement{0, 0, 1080}));
 }
 
 TEST_F(X11WindowSystemTest, KeepsTheShownWindowTopmostWithoutTakingFocus) {
