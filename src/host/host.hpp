@@ -24,6 +24,15 @@ using PageChannelPtr = std::shared_ptr<PageChannel>;
 // The window system's id of a window (an X11 window id here, an HWND on Windows).
 using NativeHandle = std::uint64_t;
 
+// A rectangle on the virtual screen in device pixels.
+struct DeviceRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const DeviceRect&, const DeviceRect&) = default;
+};
+
 // One host window with its web view. Safe to call from any thread: the host marshals to its own.
 class Window {
  public:
@@ -41,6 +50,11 @@ class Window {
   virtual Result<void> start_dragging() = 0;
   // true: ask for the user's attention at the informational level; false: withdraw the request.
   virtual Result<void> request_user_attention(bool informational) = 0;
+  // Shows the window above normal windows at the rectangle, without activating it or giving it
+  // the input focus; a shown window only moves.
+  virtual Result<void> show_inactive_at(const DeviceRect& rect) = 0;
+  // Takes the window off screen without activating any other.
+  virtual Result<void> hide() = 0;
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -76,7 +90,8 @@ class ManagedState {
   template <class T>
   Result<void> manage(std::shared_ptr<T> value) {
     const auto [it, inserted] = values_.emplace(std::type_index(typeid(T)), std::move(value));
-    if (!inserted) return Error{"state for type '" + std::string(typeid(T).name()) + "' is already managed"};
+    if (!inserted)
+      return Error{"state for type '" + std::string(typeid(T).name()) + "' is already managed"};
     return {};
   }
   template <class T>

@@ -80,10 +80,7 @@ Result<host::WindowPtr> create_overlay_window(host::App& app) {
   return window;
 }
 
-void hide_overlay_window(platform::WindowSystem& windows, const host::Window& window) {
-  const auto handle = window.native_handle();
-  if (handle) windows.hide(handle.value());
-}
+void hide_overlay_window(host::Window& window) { (void)window.hide(); }
 
 void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platform::WindowId main,
                          PassWait& wait) {
@@ -102,7 +99,7 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
         if (state->shown) {
           state->shown = false;
           lock.unlock();
-          if (window) hide_overlay_window(windows, *window);
+          if (window) hide_overlay_window(*window);
           placed = false;
           lock.lock();
         } else {
@@ -131,8 +128,10 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
         push_roster_locked(*state);
       }
       const auto scale = window->scale_factor();
-      windows.place_topmost(handle.value(),
-                            overlay_geometry(*placement, scale ? scale.value() : 1.0));
+      const platform::Geometry geometry = overlay_geometry(*placement, scale ? scale.value() : 1.0);
+      // Shown through the host, so that the toolkit paints it; the window system then keeps it
+      // above the game at exactly this geometry.
+      if (window->show_inactive_at(geometry)) (void)windows.keep_topmost(handle.value(), geometry);
       placed = true;
     } else if (act) {
       if (window) {
@@ -140,7 +139,7 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
           const std::lock_guard lock(state->lock);
           state->shown = false;
         }
-        hide_overlay_window(windows, *window);
+        hide_overlay_window(*window);
       }
       placed = false;
     }

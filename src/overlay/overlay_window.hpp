@@ -43,7 +43,8 @@ host::WebviewWindowSpec overlay_window_spec();
 // Builds the hidden, click-through overlay window.
 Result<host::WindowPtr> create_overlay_window(host::App& app);
 
-void hide_overlay_window(platform::WindowSystem& windows, const host::Window& window);
+// Hides through the host, so that the toolkit knows the window is off screen; errors are ignored.
+void hide_overlay_window(host::Window& window);
 
 // The overlay thread's body. Returns only when the window cannot be built (after one
 // "Overlay: " line on standard error) or its native handle cannot be read.

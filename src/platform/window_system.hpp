@@ -1,6 +1,6 @@
 #pragma once
 // What the overlay needs from the desktop's window system: the window in front, facts about a
-// window and its owning program, the monitors, and placing one window above all others.
+// window and its owning program, the monitors, and keeping one window above all others.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,13 +22,7 @@ struct Rect {
 };
 
 // Where and how large a window goes, in device pixels.
-struct Geometry {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  friend bool operator==(const Geometry&, const Geometry&) = default;
-};
+using Geometry = host::DeviceRect;
 
 // Every query answers "unknown" (nullopt or false) when the window system refuses it; callers treat
 // that as "no game".
@@ -49,10 +43,10 @@ class WindowSystem {
   // The full path of the program a process runs.
   virtual std::optional<std::string> process_image_path(std::uint32_t pid) = 0;
 
-  // Shows the window at the geometry above all normal windows without giving it the input focus.
-  virtual void place_topmost(WindowId window, const Geometry& geometry) = 0;
-  // Takes the window off screen without activating any other.
-  virtual void hide(WindowId window) = 0;
+  // For a window its toolkit has just shown: once the window manager has it on screen, keeps it
+  // above all normal windows at exactly the geometry. False when it does not come on screen in
+  // time or the window system refuses.
+  virtual bool keep_topmost(WindowId window, const Geometry& geometry) = 0;
 };
 
 // The monitor that overlaps `window` most; when none overlaps, the one closest to it.

@@ -97,10 +97,19 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
   }
 });
 
+// The page target is listed before its document has loaded; storage is the loaded page's only.
+async function loadedMainPage(port) {
+  const [target] = await pageTargets(port);
+  const page = await PageSession.open(target);
+  await waitFor(() => page.evaluate(`location.href === "morvast://app/index.html" && document.readyState !== "loading"`), {
+    what: "the main page loaded",
+  });
+  return page;
+}
+
 test("page storage persists from one run of the program to the next", async () => {
   const first = await launch(program, { display: display.display });
-  const [target] = await pageTargets(first.port);
-  const page = await PageSession.open(target);
+  const page = await loadedMainPage(first.port);
   await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
   page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
   assert.equal((await first.exited).code, 0);
@@ -108,8 +117,7 @@ test("page storage persists from one run of the program to the next", async () =
 
   const second = await launch(program, { display: display.display, home: first.home });
   try {
-    const [again] = await pageTargets(second.port);
-    const session = await PageSession.open(again);
+    const session = await loadedMainPage(second.port);
     assert.equal(await session.evaluate(`localStorage.getItem("morvast.language")`), "en");
     session.close();
   } finally {

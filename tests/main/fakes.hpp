@@ -39,6 +39,10 @@ class FakeWindow final : public host::Window {
     attention = informational;
     return {};
   }
+  Result<void> show_inactive_at(const host::DeviceRect&) override {
+    return record("show_inactive");
+  }
+  Result<void> hide() override { return record("hide"); }
 
   bool maximized = false;
   bool attention = false;

@@ -64,17 +64,41 @@ class FakeWindow final : public host::Window {
   Result<void> close() override { return {}; }
   Result<void> start_dragging() override { return {}; }
   Result<void> request_user_attention(bool) override { return {}; }
+  Result<void> show_inactive_at(const host::DeviceRect& rect) override {
+    const std::lock_guard lock(mutex_);
+    shows_.push_back(rect);
+    if (!show_ok_) return Error{"cannot show"};
+    return {};
+  }
+  Result<void> hide() override {
+    const std::lock_guard lock(mutex_);
+    ++hides_;
+    return {};
+  }
 
   bool ignores_cursor() const { return ignores_cursor_; }
+  // Every rectangle the window was asked to show at, and how often it was hidden.
+  std::vector<host::DeviceRect> shows() const {
+    const std::lock_guard lock(mutex_);
+    return shows_;
+  }
+  int hides() const {
+    const std::lock_guard lock(mutex_);
+    return hides_;
+  }
 
   std::atomic<bool> handle_ok_ = true;
   std::atomic<bool> click_through_ok_ = true;
+  std::atomic<bool> show_ok_ = true;
   std::optional<double> scale_ = 1.0;
 
  private:
   const std::string label_;
   const host::NativeHandle handle_;
   std::atomic<bool> ignores_cursor_ = false;
+  mutable std::mutex mutex_;
+  std::vector<host::DeviceRect> shows_;
+  int hides_ = 0;
 };
 
 class NoOpener final : public host::UrlOpener {

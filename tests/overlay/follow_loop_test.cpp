@@ -102,7 +102,10 @@ class FollowLoop : public ::testing::Test {
     windows_.set_window(
         kGame, FakeWindow{.rect = {0, 0, 1920, 1080}, .class_name = "Valve001", .pid = 200});
     windows_.set_foreground(kMain);
-    channel_->on_send_ = [this] { placements_at_push_.push_back(windows_.placements().size()); };
+    channel_->on_send_ = [this] {
+      const auto built = app_.built();
+      shows_at_push_.push_back(built ? built->shows().size() : 0);
+    };
     ASSERT_TRUE(bind_overlay(*overlay_page_, *roster_, channel_).ok());
   }
 
@@ -152,6 +155,18 @@ class FollowLoop : public ::testing::Test {
     ASSERT_TRUE(wait_.step());
     ASSERT_EQ(windows_.placements().size(), 1u);
   }
+  // Shown through the host at the geometry, then kept topmost there by the window system.
+  void expect_shown_at(const Geometry& geometry) {
+    ASSERT_TRUE(app_.built());
+    const auto shows = app_.built()->shows();
+    const auto placements = windows_.placements();
+    ASSERT_FALSE(shows.empty());
+    ASSERT_EQ(placements.size(), shows.size());
+    EXPECT_EQ(shows.back(), geometry);
+    EXPECT_EQ(placements.back().window, kOverlay);
+    EXPECT_EQ(placements.back().geometry, geometry);
+  }
+  int hides() { return app_.built() ? app_.built()->hides() : 0; }
 
   FakeApp app_;
   FakeWindowSystem windows_;
@@ -161,7 +176,7 @@ class FollowLoop : public ::testing::Test {
   std::shared_ptr<testing::FakeWindow> overlay_page_ =
       std::make_shared<testing::FakeWindow>("overlay", kOverlay);
   std::shared_ptr<RecordingChannel> channel_ = std::make_shared<RecordingChannel>();
-  std::vector<std::size_t> placements_at_push_;  // appended under the roster lock at each push
+  std::vector<std::size_t> shows_at_push_;  // appended under the roster lock at each push
   std::thread thread_;
   std::atomic<bool> finished_ = false;
 };
@@ -192,14 +207,13 @@ TEST_F(FollowLoop, RosterWithMainInFrontBuildsNothing) {
 
 TEST_F(FollowLoop, ShownWithinOnePassAfterGameComesToFront) {
   game_to_front_and_show();
-  const auto placement = windows_.placements().front();
-  EXPECT_EQ(placement.window, kOverlay);
-  EXPECT_EQ(placement.geometry, kOnPrimary);
+  expect_shown_at(kOnPrimary);
+  EXPECT_EQ(hides(), 0);
   EXPECT_TRUE(shown());
   // Pushed in the same step, just before the window was placed.
   ASSERT_EQ(channel_->messages().size(), 2u);
   EXPECT_EQ(channel_->messages().back(), players(2).dump());
-  EXPECT_EQ(placements_at_push_.back(), 0u);
+  EXPECT_EQ(shows_at_push_.back(), 0u);
 
   const auto specs = app_.specs();
   ASSERT_EQ(specs.size(), 1u);
@@ -234,7 +248,8 @@ TEST_F(FollowLoop, HiddenWithinOnePassAfterGameLeaves) {
   game_to_front_and_show();
   windows_.set_foreground(kMain);
   ASSERT_TRUE(wait_.step());
-  EXPECT_EQ(windows_.hides(), std::vector<platform::WindowId>{kOverlay});
+  EXPECT_EQ(hides(), 1);
+  EXPECT_EQ(windows_.placements().size(), 1u);
   EXPECT_FALSE(shown());
   // Later rosters are stored, not pushed.
   sync(players(3));
@@ -243,6 +258,7 @@ TEST_F(FollowLoop, HiddenWithinOnePassAfterGameLeaves) {
   windows_.set_foreground(kGame);
   ASSERT_TRUE(wait_.step());
   EXPECT_EQ(windows_.placements().size(), 2u);
+  expect_shown_at(kOnPrimary);
   EXPECT_EQ(channel_->messages().back(), players(3).dump());
   EXPECT_EQ(app_.specs().size(), 1u);
 }
@@ -251,22 +267,39 @@ TEST_F(FollowLoop, RePlacedAndRePushedWhenGameMovesMonitor) {
   game_to_front_and_show();
   windows_.set_window(kGame, FakeWindow{.rect = {2000, 100, 4000, 1300}, .class_name = "Valve001"});
   ASSERT_TRUE(wait_.step());
-  const auto placements = windows_.placements();
-  ASSERT_EQ(placements.size(), 2u);
-  EXPECT_EQ(placements.back().geometry, kOnSecond);
+  ASSERT_EQ(windows_.placements().size(), 2u);
+  expect_shown_at(kOnSecond);
   EXPECT_EQ(channel_->messages().size(), 3u);
-  EXPECT_EQ(placements_at_push_.back(), 1u);
-  EXPECT_TRUE(windows_.hides().empty());
+  EXPECT_EQ(shows_at_push_.back(), 1u);
+  EXPECT_EQ(hides(), 0);
 }
 
 TEST_F(FollowLoop, UsesTheWindowScaleAndFallsBackToOne) {
   app_.set_built_scale(1.5);
   game_to_front_and_show();
-  EXPECT_EQ(windows_.placements().back().geometry, (Geometry{0, 33, 150, 907}));
+  expect_shown_at(Geometry{0, 33, 150, 907});
   app_.built()->scale_ = std::nullopt;
   windows_.set_window(kGame, FakeWindow{.rect = {2000, 100, 4000, 1300}, .class_name = "Valve001"});
   ASSERT_TRUE(wait_.step());
-  EXPECT_EQ(windows_.placements().back().geometry, kOnSecond);
+  expect_shown_at(kOnSecond);
+}
+
+TEST_F(FollowLoop, RefusedShowIsNotKeptTopmostAndNotRetriedInPlace) {
+  roster_with_main_in_front();
+  windows_.set_foreground(kGame);
+  ASSERT_TRUE(wait_.step());
+  ASSERT_TRUE(app_.built());
+  EXPECT_EQ(app_.built()->shows().size(), 1u);
+  app_.built()->show_ok_ = false;
+  // A move asks the host again; the window system is not asked to keep a window not shown.
+  windows_.set_window(kGame, FakeWindow{.rect = {2000, 100, 4000, 1300}, .class_name = "Valve001"});
+  ASSERT_TRUE(wait_.step());
+  EXPECT_EQ(app_.built()->shows().size(), 2u);
+  EXPECT_EQ(app_.built()->shows().back(), kOnSecond);
+  EXPECT_EQ(windows_.placements().size(), 1u);
+  ASSERT_TRUE(wait_.step());
+  EXPECT_EQ(app_.built()->shows().size(), 2u);
+  EXPECT_TRUE(shown());
 }
 
 TEST_F(FollowLoop, NewRosterWhileShownChangesNothingOnScreen) {
@@ -282,7 +315,7 @@ TEST_F(FollowLoop, EmptiedRosterHidesAtOnceAndSleeps) {
   game_to_front_and_show();
   const int passes = wait_.passes();
   sync(Json::array());
-  ASSERT_TRUE(eventually([&] { return windows_.hides().size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return hides() == 1; }));
   EXPECT_FALSE(shown());
   EXPECT_EQ(channel_->messages().back(), "[]");
   const int queries = windows_.foreground_queries();
@@ -410,8 +443,9 @@ TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
   ASSERT_TRUE(sync_overlay(*main, *roster, roster_of(1)).ok());
   ASSERT_TRUE(eventually([&] { return windows->placements().size() == 1; }));
   EXPECT_EQ(windows->placements().front().geometry, kOnPrimary);
+  EXPECT_EQ(app.built()->shows(), std::vector<host::DeviceRect>{kOnPrimary});
   ASSERT_TRUE(sync_overlay(*main, *roster, Json::array()).ok());
-  EXPECT_TRUE(eventually([&] { return windows->hides().size() == 1; }));
+  EXPECT_TRUE(eventually([&] { return app.built()->hides() == 1; }));
 }
 
 }  // namespace

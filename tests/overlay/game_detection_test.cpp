@@ -229,7 +229,6 @@ TEST_P(GameWindowCheck, Decides) {
   EXPECT_EQ(game_window_check(windows, kMain), c.expected);
   if (c.process_untouched) EXPECT_EQ(windows.image_path_queries(), 0);
   EXPECT_TRUE(windows.placements().empty());
-  EXPECT_TRUE(windows.hides().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameWindowCheck, ::testing::ValuesIn(cases()),

@@ -22,9 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The window manager answers in its own time, slowly on a busy machine: every fact that depends on
+// it is waited for, with a time-out far above what it ever takes.
 template <class F>
 bool eventually(F condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(5ms);
@@ -104,6 +106,23 @@ class X11WindowSystemTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return windows_->foreground_window() == w; }));
   }
 
+  // What the game check answers while `front` has the input. The window manager hands the focus
+  // to the windows mapped just before as it gets round to them, so the activation is repeated
+  // until the answer was taken with `front` in front before and after.
+  std::optional<overlay::Placement> check_with_in_front(Window front, Window main) {
+    std::optional<overlay::Placement> answer;
+    const bool settled = eventually([&] {
+      if (windows_->foreground_window() != front) {
+        client_message(front, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+        return false;
+      }
+      answer = overlay::game_window_check(*windows_, main);
+      return windows_->foreground_window() == front;
+    });
+    EXPECT_TRUE(settled) << "the window did not stay in front";
+    return answer;
+  }
+
   Geometry root_geometry(Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, w, &a);
@@ -154,7 +173,7 @@ TEST_F(X11WindowSystemTest, ActiveGameWindowIsReportedAsAGame) {
     EXPECT_FALSE(windows_->is_minimized(main));
     EXPECT_TRUE(windows_->is_visible(main));
     EXPECT_EQ(windows_->monitor_nearest(game), (Rect{0, 0, 1920, 1080}));
-    EXPECT_EQ(overlay::game_window_check(*windows_, main), (overlay::Placement{0, 0, 1080}));
+    EXPECT_EQ(check_with_in_front(game, main), (overlay::Placement{0, 0, 1080}));
   }
 }
 
@@ -163,9 +182,9 @@ TEST_F(X11WindowSystemTest, OtherWindowsOfThisProcessAndTheMainWindowAreNoGame) 
   const Window other = make_window("unitywndclass", 100, 100, 640, 480);
   activate(other);
   EXPECT_EQ(windows_->class_name(other), "unitywndclass");
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(other, main), std::nullopt);
   activate(main);
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(main, main), std::nullopt);
 }
 
 TEST_F(X11WindowSystemTest, ProgramPathComesFromProc) {
@@ -182,7 +201,8 @@ TEST_F(X11WindowSystemTest, MinimisedMainWindowCountsAsAway) {
   XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
   XSync(dpy_, False);
   ASSERT_TRUE(eventually([&] { return windows_->is_minimized(main); }));
-  EXPECT_FALSE(windows_->is_visible(main));
+  // The window manager marks the window iconic before it unmaps it.
+  EXPECT_TRUE(eventually([&] { return !windows_->is_visible(main); }));
   EXPECT_EQ(overlay::game_window_check(*windows_, main), (overlay::Placement{0, 0, 1080}));
 }
 
@@ -191,55 +211,73 @@ TEST_F(X11WindowSystemTest, FullScreenWindowIsAGame) {
   const Window player = make_window("mpv", 100, 100, 640, 480);
   activate(player);
   EXPECT_FALSE(windows_->is_fullscreen(player));
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), std::nullopt);
+  EXPECT_EQ(check_with_in_front(player, main), std::nullopt);
   client_message(player, "_NET_WM_STATE",
                  {1, static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN")), 0, 1});
   ASSERT_TRUE(eventually([&] { return windows_->is_fullscreen(player); }));
-  EXPECT_EQ(overlay::game_window_check(*windows_, main), (overlay::Placement{0, 0, 1080}));
+  EXPECT_EQ(check_with_in_front(player, main), (overlay::Placement{0, 0, 1080}));
 }
 
-TEST_F(X11WindowSystemTest, PlacesTopmostWithoutTakingFocus) {
+TEST_F(X11WindowSystemTest, KeepsTheShownWindowTopmostWithoutTakingFocus) {
   const Window game = make_window("Valve001", 300, 200, 900, 700);
   activate(game);
-  // Built hidden like the overlay window: fixed size, willing to take input.
+  // Built hidden like the overlay window: fixed size in the toolkit's size steps, no frame, and
+  // marked by its toolkit to be shown without focus.
   const Window overlay = make_window("overlay", 0, 0, 100, 640, false);
   const long no_frame[5] = {2, 0, 0, 0, 0};  // motif hints: decorations given, none
   XChangeProperty(dpy_, overlay, atom("_MOTIF_WM_HINTS"), atom("_MOTIF_WM_HINTS"), 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(no_frame), 5);
   XSizeHints fixed{};
-  fixed.flags = PMinSize | PMaxSize;
+  fixed.flags = PMinSize | PMaxSize | PResizeInc;
+  fixed.width_inc = fixed.height_inc = 2;
   fixed.min_width = fixed.max_width = 100;
   fixed.min_height = fixed.max_height = 640;
   XSetWMNormalHints(dpy_, overlay, &fixed);
   XWMHints input{};
   input.flags = InputHint;
-  input.input = True;
+  input.input = False;
   XSetWMHints(dpy_, overlay, &input);
+  const long never = 0;
+  XChangeProperty(dpy_, overlay, atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&never), 1);
   XSync(dpy_, False);
 
-  const struct { Geometry at; } steps[] = {{{0, 166, 100, 640}}, {{0, 33, 150, 907}}};
-  for (const auto& step : steps) {
-    windows_->place_topmost(overlay, step.at);
-    ASSERT_TRUE(eventually([&] { return windows_->is_visible(overlay); }));
-    EXPECT_TRUE(eventually([&] { return root_geometry(overlay) == step.at; }))
+  const auto expect_kept_at = [&](const Geometry& at) {
+    EXPECT_TRUE(eventually([&] { return root_geometry(overlay) == at; }))
         << root_geometry(overlay).x << "," << root_geometry(overlay).y << " "
         << root_geometry(overlay).width << "x" << root_geometry(overlay).height;
     EXPECT_TRUE(eventually([&] { return has_state(overlay, "_NET_WM_STATE_ABOVE"); }));
-    const auto stacking = atoms_of(DefaultRootWindow(dpy_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-    ASSERT_FALSE(stacking.empty());
-    EXPECT_EQ(stacking.back(), overlay);
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(eventually([&] {
+      const auto stacking =
+          atoms_of(DefaultRootWindow(dpy_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+      return !stacking.empty() && stacking.back() == overlay;
+    }));
     EXPECT_EQ(windows_->foreground_window(), game);
+  };
+
+  // Shown by its toolkit, then kept: first placed, then moved and resized while on screen.
+  XMapWindow(dpy_, overlay);
+  XSync(dpy_, False);
+  for (const Geometry at : {Geometry{0, 166, 100, 640}, Geometry{0, 33, 150, 907}}) {
+    SCOPED_TRACE(at.height);
+    EXPECT_TRUE(windows_->keep_topmost(overlay, at));
+    expect_kept_at(at);
   }
 
-  windows_->hide(overlay);
-  EXPECT_TRUE(eventually([&] { return !windows_->is_visible(overlay); }));
-  EXPECT_EQ(windows_->foreground_window(), game);
-  windows_->place_topmost(overlay, {0, 166, 100, 640});
-  EXPECT_TRUE(eventually([&] { return windows_->is_visible(overlay); }));
-  EXPECT_TRUE(eventually([&] { return root_geometry(overlay) == Geometry{0, 166, 100, 640}; }));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(windows_->foreground_window(), game);
+  // Hidden and shown again, the map reaching the server only after the request to keep it.
+  XWithdrawWindow(dpy_, overlay, DefaultScreen(dpy_));
+  XSync(dpy_, False);
+  ASSERT_TRUE(eventually([&] { return !windows_->is_visible(overlay); }));
+  std::thread toolkit([display = session_->display(), overlay] {
+    std::this_thread::sleep_for(200ms);
+    Display* own = XOpenDisplay(display.c_str());
+    if (!own) return;
+    XMapWindow(own, overlay);
+    XCloseDisplay(own);
+  });
+  EXPECT_TRUE(windows_->keep_topmost(overlay, {0, 166, 100, 640}));
+  toolkit.join();
+  expect_kept_at({0, 166, 100, 640});
 }
 
 TEST_F(X11WindowSystemTest, VanishedWindowAnswersUnknown) {
@@ -253,8 +291,7 @@ TEST_F(X11WindowSystemTest, VanishedWindowAnswersUnknown) {
   EXPECT_FALSE(windows_->is_visible(gone));
   EXPECT_FALSE(windows_->is_minimized(gone));
   EXPECT_FALSE(windows_->is_fullscreen(gone));
-  windows_->place_topmost(gone, {0, 0, 10, 10});
-  windows_->hide(gone);
+  EXPECT_FALSE(windows_->keep_topmost(gone, {0, 0, 10, 10}));
   EXPECT_EQ(overlay::game_window_check(*windows_, gone), std::nullopt);
 }
 

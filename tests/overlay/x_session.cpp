@@ -21,6 +21,9 @@ extern char** environ;
 namespace morvast_app::testing {
 namespace {
 
+// Far above what starting takes, so that a busy machine only makes it slower.
+constexpr std::chrono::seconds kStartTimeout{30};
+
 std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
@@ -88,7 +91,8 @@ bool window_manager_manages(const std::string& display) {
   if (!dpy) return false;
   const Atom wm_state = XInternAtom(dpy, "WM_STATE", False);
   bool managed = false;
-  for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+  while (!managed && std::chrono::steady_clock::now() < deadline) {
     const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(dpy, probe);
     XSync(dpy, False);
@@ -144,7 +148,7 @@ std::unique_ptr<XSession> XSession::start(std::string& why, bool& missing_server
   close(fds[1]);
   std::string number;
   pollfd reader{fds[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (session->server_ > 0 && std::chrono::steady_clock::now() < deadline) {
     if (poll(&reader, 1, 100) <= 0) continue;
     char buffer[16];
@@ -162,7 +166,9 @@ std::unique_ptr<XSession> XSession::start(std::string& why, bool& missing_server
   session->display_ = ":" + number;
 
   session->window_manager_ = spawn(openbox, {"--sm-disable"}, {"DISPLAY=" + session->display_});
-  for (int i = 0; i < 200 && !window_manager_running(session->display_); ++i) {
+  const auto wm_deadline = std::chrono::steady_clock::now() + kStartTimeout;
+  while (!window_manager_running(session->display_) &&
+         std::chrono::steady_clock::now() < wm_deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!window_manager_running(session->display_) || !window_manager_manages(session->display_)) {

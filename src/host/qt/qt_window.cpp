@@ -2,9 +2,22 @@
 
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/qt/gui_thread.hpp"
 
 namespace morvast_app::host::qt {
+namespace {
+
+// The rectangle in logical pixels at the device pixel ratio, rounded to the nearest.
+QRect logical_rect(const DeviceRect& rect, qreal ratio) {
+  const auto logical = [ratio](std::int32_t device) { return qRound(device / ratio); };
+  return {logical(rect.x), logical(rect.y), std::max(1, logical(rect.width)),
+          std::max(1, logical(rect.height))};
+}
+
+}  // namespace
 
 template <class T, class F>
 Result<T> QtWindow::on_widget(F&& operation) const {
@@ -80,6 +93,37 @@ Result<void> QtWindow::start_dragging() {
 Result<void> QtWindow::request_user_attention(bool informational) {
   return on_widget<void>(
       [informational](QWidget& widget) { return set_attention(widget, informational); });
+}
+
+// Through Qt rather than the window system alone: a widget Qt believes hidden is never painted.
+Result<void> QtWindow::show_inactive_at(const DeviceRect& rect) {
+  return on_widget<void>([rect](QWidget& widget) -> Result<void> {
+    const qreal reported = widget.devicePixelRatioF();
+    const qreal ratio = reported > 0 && std::isfinite(reported) ? reported : 1.0;
+    const QRect logical = logical_rect(rect, ratio);
+    if (widget.minimumSize() == widget.maximumSize()) {
+      // A fixed size between the logical sizes either side of the device size, so that Qt keeps
+      // the exact device size the window system gives it instead of its own rounding.
+      const QSizeF exact(rect.width / ratio, rect.height / ratio);
+      widget.setMinimumSize(std::max(1, static_cast<int>(std::floor(exact.width()))),
+                            std::max(1, static_cast<int>(std::floor(exact.height()))));
+      widget.setMaximumSize(std::max(1, static_cast<int>(std::ceil(exact.width()))),
+                            std::max(1, static_cast<int>(std::ceil(exact.height()))));
+    }
+    widget.resize(logical.size());
+    widget.move(logical.topLeft());
+    widget.setAttribute(Qt::WA_ShowWithoutActivating);
+    widget.show();
+    widget.raise();
+    return {};
+  });
+}
+
+Result<void> QtWindow::hide() {
+  return on_widget<void>([](QWidget& widget) -> Result<void> {
+    widget.hide();
+    return {};
+  });
 }
 
 }  // namespace morvast_app::host::qt

@@ -25,6 +25,8 @@ class QtWindow final : public Window {
   Result<void> close() override;
   Result<void> start_dragging() override;
   Result<void> request_user_attention(bool informational) override;
+  Result<void> show_inactive_at(const DeviceRect& rect) override;
+  Result<void> hide() override;
 
  private:
   template <class T, class F>

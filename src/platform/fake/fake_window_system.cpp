@@ -34,11 +34,6 @@ std::vector<FakeWindowSystem::Placement> FakeWindowSystem::placements() const {
   return placements_;
 }
 
-std::vector<WindowId> FakeWindowSystem::hides() const {
-  const std::lock_guard lock(mutex_);
-  return hides_;
-}
-
 int FakeWindowSystem::foreground_queries() const {
   const std::lock_guard lock(mutex_);
   return foreground_queries_;
@@ -112,14 +107,10 @@ std::optional<std::string> FakeWindowSystem::process_image_path(std::uint32_t pi
   return it->second;
 }
 
-void FakeWindowSystem::place_topmost(WindowId window, const Geometry& geometry) {
+bool FakeWindowSystem::keep_topmost(WindowId window, const Geometry& geometry) {
   const std::lock_guard lock(mutex_);
   placements_.push_back({window, geometry});
-}
-
-void FakeWindowSystem::hide(WindowId window) {
-  const std::lock_guard lock(mutex_);
-  hides_.push_back(window);
+  return true;
 }
 
 }  // namespace morvast_app::platform

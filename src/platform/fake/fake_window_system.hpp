@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory window system for tests: windows, monitors and processes are set up by the test,
-// and every placement and hide is recorded. Safe to use from the test and the overlay thread.
+// and every request to keep a window topmost is recorded. Safe to use from the test and the overlay
+// thread.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,8 +35,8 @@ class FakeWindowSystem final : public WindowSystem {
   void set_own_pid(std::uint32_t pid);
   void set_process_path(std::uint32_t pid, std::string path);
 
+  // The keep_topmost requests, in order.
   std::vector<Placement> placements() const;
-  std::vector<WindowId> hides() const;
   int foreground_queries() const;
   int image_path_queries() const;
 
@@ -48,8 +49,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::optional<std::uint32_t> process_id(WindowId window) override;
   std::uint32_t own_process_id() override;
   std::optional<std::string> process_image_path(std::uint32_t pid) override;
-  void place_topmost(WindowId window, const Geometry& geometry) override;
-  void hide(WindowId window) override;
+  bool keep_topmost(WindowId window, const Geometry& geometry) override;
 
  private:
   const FakeWindow* find(WindowId id) const;
@@ -61,7 +61,6 @@ class FakeWindowSystem final : public WindowSystem {
   std::uint32_t own_pid_ = 1;
   std::map<std::uint32_t, std::string> paths_;
   std::vector<Placement> placements_;
-  std::vector<WindowId> hides_;
   int foreground_queries_ = 0;
   int image_path_queries_ = 0;
 };

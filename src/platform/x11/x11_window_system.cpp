@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace morvast_app::platform {
@@ -20,6 +22,7 @@ namespace {
 constexpr long kIconicState = 3;  // ICCCM WM_STATE value
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
+constexpr std::chrono::seconds kMapTimeout{5};
 
 // Xlib's default error handler ends the process; errors on our own connections (a window that
 // vanished between two calls) only make the call answer "unknown".
@@ -94,17 +97,13 @@ class X11WindowSystem final : public WindowSystem {
   explicit X11WindowSystem(Display* display)
       : display_(display), root_(DefaultRootWindow(display)) {
     ErrorSink::adopt(display_);
-    const std::array<const char*, 11> names = {"_NET_ACTIVE_WINDOW",
-                                               "_NET_WM_STATE",
-                                               "_NET_WM_STATE_HIDDEN",
-                                               "_NET_WM_STATE_FULLSCREEN",
-                                               "_NET_WM_STATE_ABOVE",
-                                               "_NET_WM_PID",
-                                               "WM_STATE",
-                                               "_NET_WM_USER_TIME",
-                                               "_NET_WM_USER_TIME_WINDOW",
-                                               "CARDINAL",
-                                               "WINDOW"};
+    const std::array<const char*, 7> names = {"_NET_ACTIVE_WINDOW",
+                                              "_NET_WM_STATE",
+                                              "_NET_WM_STATE_HIDDEN",
+                                              "_NET_WM_STATE_FULLSCREEN",
+                                              "_NET_WM_STATE_ABOVE",
+                                              "_NET_WM_PID",
+                                              "WM_STATE"};
     std::array<Atom, names.size()> atoms{};
     XInternAtoms(display_, const_cast<char**>(names.data()), names.size(), False, atoms.data());
     active_ = atoms[0];
@@ -114,8 +113,6 @@ class X11WindowSystem final : public WindowSystem {
     state_above_ = atoms[4];
     pid_ = atoms[5];
     wm_state_ = atoms[6];
-    user_time_ = atoms[7];
-    user_time_window_ = atoms[8];
     int event_base = 0;
     int error_base = 0;
     int major = 0;
@@ -195,33 +192,37 @@ class X11WindowSystem final : public WindowSystem {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
   }
 
-  void place_topmost(WindowId window, const Geometry& geometry) override {
+  bool keep_topmost(WindowId window, const Geometry& geometry) override {
+    if (!await_viewable(window)) return false;
     const std::lock_guard lock(mutex_);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, window, &attributes)) return;
-    refuse_focus(window);
+    send_state_change(window, state_above_);
+    // The toolkit places in its own logical pixels; the window system gets the device pixels.
     set_size_hints(window, geometry);
-    const unsigned width = static_cast<unsigned>(std::max(1, geometry.width));
-    const unsigned height = static_cast<unsigned>(std::max(1, geometry.height));
-    if (attributes.map_state == IsUnmapped) {
-      add_state_unmapped(window, state_above_);
-      XMoveResizeWindow(display_, window, geometry.x, geometry.y, width, height);
-      XMapWindow(display_, window);
-    } else {
-      send_state_change(window, state_above_);
-      XMoveResizeWindow(display_, window, geometry.x, geometry.y, width, height);
-      XRaiseWindow(display_, window);
-    }
+    XMoveResizeWindow(display_, window, geometry.x, geometry.y,
+                      static_cast<unsigned>(std::max(1, geometry.width)),
+                      static_cast<unsigned>(std::max(1, geometry.height)));
+    XRaiseWindow(display_, window);
     XFlush(display_);
-  }
-
-  void hide(WindowId window) override {
-    const std::lock_guard lock(mutex_);
-    XWithdrawWindow(display_, window, DefaultScreen(display_));
-    XFlush(display_);
+    return true;
   }
 
  private:
+  // The window manager maps a window some time after its toolkit asked; state changes sent
+  // before that are lost. False when the window is gone or does not come on screen in time.
+  bool await_viewable(Window window) {
+    const auto deadline = std::chrono::steady_clock::now() + kMapTimeout;
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes)) return false;
+        if (attributes.map_state == IsViewable) return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   std::optional<PropertyData> property(Window window, Atom name, Atom type) {
     Atom actual_type = None;
     int actual_format = 0;
@@ -278,25 +279,6 @@ class X11WindowSystem final : public WindowSystem {
     return out;
   }
 
-  // The window manager gives no focus to a window that is mapped with user time 0 and that does
-  // not take input.
-  void refuse_focus(Window window) {
-    Window time_window = window;
-    if (const auto indirect = property(window, user_time_window_, XA_WINDOW);
-        indirect && indirect->items >= 1 && indirect->longs()[0] != None) {
-      time_window = indirect->longs()[0];
-    }
-    const long zero = 0;
-    XChangeProperty(display_, time_window, user_time_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&zero), 1);
-    XWMHints* existing = XGetWMHints(display_, window);
-    XWMHints hints = existing ? *existing : XWMHints{};
-    if (existing) XFree(existing);
-    hints.flags |= InputHint;
-    hints.input = False;
-    XSetWMHints(display_, window, &hints);
-  }
-
   // The window manager keeps a window where and as large as its size hints say; a fixed-size
   // window carries its new size in its minimum and maximum too.
   void set_size_hints(Window window, const Geometry& geometry) {
@@ -304,6 +286,8 @@ class X11WindowSystem final : public WindowSystem {
     long supplied = 0;
     if (!XGetWMNormalHints(display_, window, &hints, &supplied)) hints = XSizeHints{};
     hints.flags |= USPosition | PPosition | USSize | PSize;
+    // A toolkit scaling its logical pixels asks for size steps; the exact size is not one of them.
+    hints.flags &= ~(PResizeInc | PAspect);
     hints.x = geometry.x;
     hints.y = geometry.y;
     hints.width = geometry.width;
@@ -319,16 +303,6 @@ class X11WindowSystem final : public WindowSystem {
       hints.min_height = geometry.height;
     }
     XSetWMNormalHints(display_, window, &hints);
-  }
-
-  void add_state_unmapped(Window window, Atom state) {
-    auto states = std::vector<unsigned long>{};
-    if (const auto existing = property(window, state_, XA_ATOM)) states = existing->longs();
-    if (std::ranges::count(states, state) == 0) states.push_back(state);
-    std::vector<long> values(states.begin(), states.end());
-    XChangeProperty(display_, window, state_, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(values.data()),
-                    static_cast<int>(values.size()));
   }
 
   void send_state_change(Window window, Atom state) {
@@ -353,8 +327,6 @@ class X11WindowSystem final : public WindowSystem {
   Atom state_above_ = None;
   Atom pid_ = None;
   Atom wm_state_ = None;
-  Atom user_time_ = None;
-  Atom user_time_window_ = None;
   bool randr_monitors_ = false;
 };
 

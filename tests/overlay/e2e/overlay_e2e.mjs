@@ -1,6 +1,7 @@
 // The overlay end to end: the real program under Xvfb with openbox. The main page sends a roster,
 // a game window comes to front, and the overlay window must appear on the game's monitor, topmost,
-// click-through and unfocused, with the roster on its page; the main window in front hides it.
+// click-through and unfocused, with the roster on its page and the page's paint on screen; the
+// main window in front hides it.
 // Usage: node --experimental-websocket overlay_e2e.mjs <program> <x_probe>
 import assert from "node:assert/strict";
 import { waitFor } from "../../e2e/cdp.mjs";
@@ -12,6 +13,14 @@ const EXPECTED = {
   1: { x: 0, y: 166, width: 100, height: 640 },
   1.5: { x: 0, y: 33, width: 150, height: 907 },
 }[Number(process.env.QT_SCALE_FACTOR ?? 1)];
+// A colour nothing else on the display has, painted over the whole overlay page.
+const PAINT = "fa1482";
+const PAINT_PAGE = `(() => {
+  const cover = document.createElement("div");
+  cover.style.cssText = "position:fixed;inset:0;z-index:2147483647;background:#${PAINT}";
+  document.body.append(cover);
+  return new Promise((resolve) => requestAnimationFrame(() => resolve(true)));
+})()`;
 const ROSTER = [
   { id: "self", name: "Лера", avatar: "lera" },
   { id: "max", name: "Max", wave: [0.5, 0.2, 0.7, 0.1] },
@@ -43,12 +52,15 @@ async function run(session) {
     },
     { what: "the overlay window on screen" },
   );
+  // The toolkit maps the window at its own rounding of the size; the exact one follows.
+  const rectangle = (w) => ({ x: w.x, y: w.y, width: w.width, height: w.height });
+  const atExpected = () => {
+    const w = session.inspect(overlayWindow);
+    return JSON.stringify(rectangle(w)) === JSON.stringify(EXPECTED) ? w : null;
+  };
+  await waitFor(atExpected, { what: "the overlay at its rectangle" }).catch(() => {});
   const placed = session.inspect(overlayWindow);
-  assert.deepEqual(
-    { x: placed.x, y: placed.y, width: placed.width, height: placed.height },
-    EXPECTED,
-    "overlay rectangle on a 1920x1080 monitor",
-  );
+  assert.deepEqual(rectangle(placed), EXPECTED, "overlay rectangle on a 1920x1080 monitor");
   assert.equal(placed.above, true, "overlay kept above other windows");
   assert.equal(placed.top_of_stack, true, "overlay on top of the stacking order");
   assert.equal(placed.input_rects, 0, "overlay takes no pointer input");
@@ -73,26 +85,51 @@ async function run(session) {
     );
   assert.deepEqual(await rosters(1), [ROSTER]);
 
-  // The main window in front hides the overlay within one pass of the thread.
+  // What the page paints is on screen over the overlay's whole rectangle, and nowhere beside it.
+  const { x, y, width, height } = EXPECTED;
+  const inside = [
+    [x + 2, y + 2],
+    [x + (width >> 1), y + (height >> 1)],
+    [x + width - 3, y + height - 3],
+  ];
+  const beside = [
+    [x + width + 3, y + (height >> 1)],
+    [x + (width >> 1), y - 3],
+    [x + (width >> 1), y + height + 2],
+  ];
+  const colours = (points) => points.map(([px, py]) => session.x("pixel", `${px},${py}`));
+  const painted = (points) => colours(points).every((c) => c === PAINT);
+  const unpainted = (points) => colours(points).every((c) => c !== PAINT);
+  assert.ok(unpainted(inside), "paint on screen before the page had it");
+  assert.equal(await overlayPage.evaluate(PAINT_PAGE), true);
+  await waitFor(() => painted(inside), { what: "the overlay page's paint on screen" });
+  assert.ok(unpainted(beside), `paint outside the overlay: ${colours(beside)}`);
+
+  // The main window in front hides the overlay (within one pass of the thread: the unit tests hold
+  // that bound; here a busy machine may take longer, so the time is only reported).
   const started = Date.now();
   session.x("activate", mainWindow);
   await waitFor(() => !session.inspect(overlayWindow).viewable, { timeout: 5000, interval: 10, what: "the overlay hidden" });
   const hiddenAfter = Date.now() - started;
   console.log(`overlay hidden ${hiddenAfter} ms after the main window came to front`);
-  assert.ok(hiddenAfter <= 350 + 400, `hidden after ${hiddenAfter} ms: more than one pass plus slack`);
+  await waitFor(() => unpainted(inside), { what: "the overlay's paint gone after the hide" });
 
   // Back to the game: shown again at the same place, with the roster pushed to the page.
   session.x("activate", gameWindow);
   await waitFor(() => session.inspect(overlayWindow).viewable, { what: "the overlay shown again" });
+  await waitFor(atExpected, { what: "the overlay back at its rectangle" }).catch(() => {});
   const again = session.inspect(overlayWindow);
-  assert.deepEqual({ x: again.x, y: again.y, width: again.width, height: again.height }, EXPECTED);
+  assert.deepEqual(rectangle(again), EXPECTED, "overlay rectangle when shown again");
   assert.equal(String(again.focus), gameWindow);
+  assert.equal(again.input_rects, 0, "overlay takes no pointer input after showing again");
+  await waitFor(() => painted(inside), { what: "the overlay's paint back on screen" });
   assert.deepEqual(await rosters(2), [ROSTER, ROSTER]);
 
   // An emptied roster hides the overlay and tells the page.
   await mainPage.evaluate(`window.__MORVAST_IPC__.invoke("sync_overlay", { players: [] })`);
   await waitFor(() => !session.inspect(overlayWindow).viewable, { timeout: 5000, what: "the overlay hidden for an empty roster" });
   assert.deepEqual((await rosters(3)).at(-1), []);
+  await waitFor(() => unpainted(inside), { what: "the overlay's paint gone for an empty roster" });
 
   mainPage.close();
   overlayPage.close();

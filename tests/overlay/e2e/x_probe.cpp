@@ -6,6 +6,7 @@
 //   x_probe find <title>      prints the ids of the windows with that title, one a line
 //   x_probe inspect <id>      prints one JSON object about the window
 //   x_probe wm-ready <ms>     succeeds once the window manager manages a new window
+//   x_probe pixel <x>,<y>     prints the colour on screen at that point as rrggbb
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -158,11 +159,33 @@ int wm_ready(Display* dpy, long milliseconds) {
   return 1;
 }
 
+// Read from the root window, as a screenshot would be: what is really on screen there.
+int pixel(Display* dpy, const char* point) {
+  int x = 0;
+  int y = 0;
+  if (std::sscanf(point, "%d,%d", &x, &y) != 2) return 2;
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 1;
+  const unsigned long value = XGetPixel(image, 0, 0);
+  const auto channel = [&](unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return static_cast<unsigned>((value >> shift) & mask);
+  };
+  std::printf("%02x%02x%02x\n", channel(image->red_mask), channel(image->green_mask),
+              channel(image->blue_mask));
+  XDestroyImage(image);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x_probe game|activate|find|inspect|wm-ready <argument>\n");
+    std::fprintf(stderr, "usage: x_probe game|activate|find|inspect|wm-ready|pixel <argument>\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -170,6 +193,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  // Windows of the other programs come and go while the tree is walked: a window gone meanwhile
+  // is skipped, not the end of the probe.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::string command = argv[1];
   int code = 2;
   if (command == "game") {
@@ -182,6 +208,8 @@ int main(int argc, char** argv) {
     code = 0;
   } else if (command == "wm-ready") {
     code = wm_ready(dpy, std::strtol(argv[2], nullptr, 10));
+  } else if (command == "pixel") {
+    code = pixel(dpy, argv[2]);
   } else if (command == "inspect") {
     code = inspect(dpy, std::strtoul(argv[2], nullptr, 10));
   }
