@@ -80,10 +80,11 @@ TEST(ConfigThread, AThreadThatCannotBeCreatedEndsTheProcessWith101) {
 }
 
 TEST(EngineFlags, AddTheSandboxSwitchOnlyAsRootAndKeepInheritedFlags) {
-  EXPECT_EQ(host::qt::engine_flags("--a --b", false, nullptr), "--a --b");
-  EXPECT_EQ(host::qt::engine_flags("--a --b", true, nullptr), "--a --b --no-sandbox");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, ""), "--a");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, "--c"), "--a --c");
+  EXPECT_EQ(host::qt::engine_flags("--a --b", false, nullptr), "--a --b --process-per-site");
+  EXPECT_EQ(host::qt::engine_flags("--a --b", true, nullptr),
+            "--a --b --process-per-site --no-sandbox");
+  EXPECT_EQ(host::qt::engine_flags("--a", false, ""), "--a --process-per-site");
+  EXPECT_EQ(host::qt::engine_flags("--a", false, "--c"), "--a --process-per-site --c");
 }
 
 TEST(UrlOpener, RefusesWhatIsNoAbsoluteUrl) {
