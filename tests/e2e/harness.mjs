@@ -1,7 +1,7 @@
 // Starts a virtual display with a window manager and the program on it, with its DevTools port
 // open, a private data folder and a recording stand-in for xdg-open.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync } from "node:fs";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -63,10 +63,19 @@ export function pointAt(display, x, y) {
   x11(display, "xdotool", ["mousemove", "--sync", String(x), String(y)]);
 }
 
+// The private folders made here go when the test file's process ends.
+const madeHomes = new Set();
+process.on("exit", () => {
+  for (const home of madeHomes) rmSync(home, { recursive: true, force: true });
+});
+
 // Launches an executable of the program; resolves once its main page answers over DevTools.
 // A given home is reused, so that a second launch sees the first one's page storage.
 export async function launch(executable, { display, args = [], waitForPage = true, home } = {}) {
-  home ??= mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+  if (!home) {
+    home = mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+    madeHomes.add(home);
+  }
   const bin = join(home, "bin");
   mkdirSync(bin, { recursive: true });
   const openedLog = join(home, "opened.log");

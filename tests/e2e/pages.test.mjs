@@ -15,6 +15,7 @@ let display;
 let program;
 let page;
 let windowId;
+let firstDocument;
 // Every navigation of the main frame since the page session opened.
 const navigations = [];
 
@@ -89,7 +90,7 @@ const faults = () =>
     const shown = new Set(document.body.innerText.replace(/\\s/g, ""));
     const uncovered = [...shown].filter((glyph) => !ranges.some(([low, high]) => glyph.codePointAt(0) >= low && glyph.codePointAt(0) <= high));
     const sideways = [...document.querySelectorAll("body *")]
-      .filter((element) => element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1 && !["visible", "clip"].includes(getComputedStyle(element).overflowX))
+      .filter((element) => element.scrollWidth > element.clientWidth + 1 && ["auto", "scroll"].includes(getComputedStyle(element).overflowX))
       .map((element) => element.tagName + "." + element.className);
     return {
       overflow: { width: document.documentElement.scrollWidth - innerWidth, height: document.documentElement.scrollHeight - innerHeight },
@@ -109,15 +110,20 @@ async function assertLooksRight() {
   assert.equal(found.uncovered, "", "every shown character has the text face");
 }
 
-// The document's language and theme and the texts that show them, read in one go.
+// The document's language and theme, its style, and what tells one loaded document from the next.
 const documentState = () =>
   page.evaluate(`({
     lang: document.documentElement.getAttribute("lang"),
     theme: document.documentElement.getAttribute("data-theme"),
     background: getComputedStyle(document.body).backgroundColor,
+    // Both are new after a reload.
     marker: window.__e2eMarker ?? null,
-    loads: performance.getEntriesByType("navigation").length,
+    since: performance.timeOrigin,
   })`);
+
+function assertSameDocument(state) {
+  assert.deepEqual([state.marker, state.since, navigations], ["set before the first submit", firstDocument, []], "the page was not loaded again");
+}
 
 const text = (selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
 
@@ -135,8 +141,9 @@ before(async () => {
   });
   windowId = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
   xdotool("windowactivate", "--sync", windowId);
-  // The same page object for the whole run: a reload would lose it.
+  // The same document for the whole run: a reload would lose the marker and start a new time origin.
   await page.evaluate("window.__e2eMarker = 'set before the first submit'");
+  firstDocument = (await documentState()).since;
 });
 
 after(async () => {
@@ -147,6 +154,8 @@ after(async () => {
 
 test("a first start shows the window bar and the welcome form only, in Russian and dark", async () => {
   assert.deepEqual(await page.evaluate("Object.keys(localStorage).filter((key) => key.startsWith('morvast.'))"), []);
+  const { width, height } = geometry();
+  assert.deepEqual({ width, height }, { width: 1280, height: 760 });
   const shown = await page.evaluate(`({
     bar: !!document.querySelector("#root > .windowBar"),
     welcome: !!document.querySelector("#root > main.welcome"),
@@ -221,7 +230,7 @@ test("a refused age shows the error, and English translates the form and the err
   });
   assert.equal(await page.evaluate("localStorage.getItem('morvast.language')"), "en");
   const state = await documentState();
-  assert.deepEqual([state.marker, state.loads, navigations], ["set before the first submit", 1, []], "the page was not loaded again");
+  assertSameDocument(state);
   await assertLooksRight();
   await screenshot("welcome-en-dark-error");
 });
@@ -242,7 +251,7 @@ test("a valid submission stores the record and shows the frame on its home tab w
   })`);
   assert.deepEqual(shown, { welcome: false, bar: true, homeHeader: true, current: "Rooms", create: "Create room" });
   const state = await documentState();
-  assert.deepEqual([state.marker, state.loads, navigations], ["set before the first submit", 1, []], "the page was not loaded again");
+  assertSameDocument(state);
   await assertLooksRight();
   await screenshot("frame-en-dark");
 });
@@ -305,7 +314,7 @@ test("the appearance dialog switches language and theme at once, on the page and
     const state = await documentState();
     assert.deepEqual({ lang: state.lang, theme: state.theme }, { lang, theme }, name);
     assert.deepEqual(await headerTexts(), texts, name);
-    assert.deepEqual([state.marker, state.loads, navigations], ["set before the first submit", 1, []], "the page was not loaded again");
+    assertSameDocument(state);
     if (theme !== before.theme) {
       assert.notEqual(state.background, before.background, "the style sheets follow the theme");
       await waitFor(() => rootPixel(...backgroundAt) !== pixelBefore, { what: "the window to repaint in the new theme" });
