@@ -62,8 +62,10 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
 
     // The overlay: on top, out of the task bar, never focused, with an alpha channel.
     const overlay = x11(display.display, "xdotool", ["search", "--name", "^probe-overlay$"]).trim();
-    const state = x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
-    for (const wanted of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) assert.ok(state.includes(wanted), state);
+    // The window manager sets the state once it has taken the window on.
+    const wanted = ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"];
+    const state = () => x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
+    await waitFor(() => wanted.every((name) => state().includes(name)), { what: `${wanted.join(" and ")} on the overlay` });
     assert.match(x11(display.display, "xprop", ["-id", overlay, "WM_HINTS"]), /accepts input or input focus: False/);
     assert.match(x11(display.display, "xwininfo", ["-id", overlay]), /Depth: 32/);
     const active = x11(display.display, "xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
