@@ -235,6 +235,27 @@ test("a refused age shows the error, and English translates the form and the err
   await screenshot("welcome-en-dark-error");
 });
 
+test("the welcome form's theme toggle switches to light and back at once", async () => {
+  const toggle = ".quickAppearance button.round";
+  const dark = await documentState();
+  const pixel = rootPixel(640, 100);
+  await click(toggle);
+  await waitFor(async () => (await documentState()).theme === "light", { what: "the light theme" });
+  const light = await documentState();
+  assert.notEqual(light.background, dark.background, "the style sheets follow the theme");
+  assert.equal(await page.evaluate(`document.querySelector("${toggle}").getAttribute("aria-label")`), "Theme · Dark");
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "light");
+  await waitFor(() => rootPixel(640, 100) !== pixel, { what: "the window to repaint in the light theme" });
+  assertSameDocument(light);
+  await assertLooksRight();
+  await screenshot("welcome-en-light-error");
+
+  await click(toggle);
+  await waitFor(async () => (await documentState()).theme === "dark", { what: "the dark theme again" });
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "dark");
+  await waitFor(() => rootPixel(640, 100) === pixel, { what: "the window to repaint in the dark theme" });
+});
+
 test("a valid submission stores the record and shows the frame on its home tab without a reload", async () => {
   await click("input[name=age]");
   xdotool("key", "ctrl+a", "BackSpace");
@@ -283,7 +304,7 @@ const variants = [
     button: ".languages button[lang=ru]",
     lang: "ru",
     theme: "dark",
-    stored: ["ru", null],
+    stored: ["ru", "dark"],
     texts: { live: "Живые комнаты", create: "Создать комнату", nav: "Навигация", account: "Демо" },
   },
   {
