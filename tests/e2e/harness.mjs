@@ -1,13 +1,14 @@
 // Starts a virtual display with a window manager and the program on it, with its DevTools port
 // open, a private data folder and a recording stand-in for xdg-open.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync } from "node:fs";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { pageTargets, waitFor } from "./cdp.mjs";
+import { PageSession, pageTargets, waitFor } from "./cdp.mjs";
 
 export const SCREEN = { width: 1920, height: 1080 };
+const MAIN_PAGE = "morvast://app/index.html";
 
 async function freePort() {
   return new Promise((resolve, reject) => {
@@ -54,10 +55,27 @@ export function x11(display, command, args) {
   return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
 }
 
+// Moves the pointer and returns once the window system has it there; a move to where it already is
+// would never be reported, so that one is skipped.
+export function pointAt(display, x, y) {
+  const at = x11(display, "xdotool", ["getmouselocation", "--shell"]);
+  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
+  x11(display, "xdotool", ["mousemove", "--sync", String(x), String(y)]);
+}
+
+// The private folders made here go when the test file's process ends.
+const madeHomes = new Set();
+process.on("exit", () => {
+  for (const home of madeHomes) rmSync(home, { recursive: true, force: true });
+});
+
 // Launches an executable of the program; resolves once its main page answers over DevTools.
 // A given home is reused, so that a second launch sees the first one's page storage.
 export async function launch(executable, { display, args = [], waitForPage = true, home } = {}) {
-  home ??= mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+  if (!home) {
+    home = mkdtempSync(join(tmpdir(), "morvast-e2e-"));
+    madeHomes.add(home);
+  }
   const bin = join(home, "bin");
   mkdirSync(bin, { recursive: true });
   const openedLog = join(home, "opened.log");
@@ -94,10 +112,25 @@ export async function launch(executable, { display, args = [], waitForPage = tru
     },
   };
   if (waitForPage) {
-    await waitFor(async () => (await pageTargets(port)).some((t) => t.url === "morvast://app/index.html"), {
+    await waitFor(async () => (await pageTargets(port)).some((t) => t.url === MAIN_PAGE), {
       timeout: 30000,
       what: "the main page",
     });
   }
   return program;
+}
+
+// A session on the main page once its own document has loaded: the target carries the page's address
+// before the navigation commits, while the web view still shows its first, empty document.
+export async function openMainPage(program) {
+  const target = await waitFor(async () => (await pageTargets(program.port)).find((t) => t.url === MAIN_PAGE), {
+    timeout: 30000,
+    what: "the main page",
+  });
+  const page = await PageSession.open(target);
+  await waitFor(() => page.evaluate(`location.href === ${JSON.stringify(MAIN_PAGE)} && document.readyState === "complete"`), {
+    timeout: 30000,
+    what: "the main page's document",
+  });
+  return page;
 }

@@ -3,8 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { startDisplay, launch, x11, SCREEN } from "./harness.mjs";
-import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
+import { startDisplay, launch, openMainPage, x11, SCREEN } from "./harness.mjs";
+import { waitFor } from "./cdp.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 let display;
@@ -35,12 +35,7 @@ before(async () => {
     }
   }, { interval: 20, what: "the main window" });
   firstPixel = x11(display.display, "import", ["-window", windowId, "-crop", "1x1+640+700", "txt:-"]);
-  await waitFor(async () => (await pageTargets(program.port)).some((t) => t.url === "morvast://app/index.html"), {
-    what: "the main page",
-  });
-  const [target] = (await pageTargets(program.port)).filter((t) => t.url === "morvast://app/index.html");
-  page = await PageSession.open(target);
-  await waitFor(() => page.evaluate("document.readyState === 'complete'"), { what: "the page load" });
+  page = await openMainPage(program);
 });
 
 after(async () => {

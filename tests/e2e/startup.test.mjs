@@ -2,7 +2,7 @@
 // end start-up with exit code 101.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startDisplay, launch, x11 } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
 import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
 
 const probe = process.env.MORVAST_PROBE;
@@ -62,31 +62,56 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
 
     // The overlay: on top, out of the task bar, never focused, with an alpha channel.
     const overlay = x11(display.display, "xdotool", ["search", "--name", "^probe-overlay$"]).trim();
-    const state = x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
-    for (const wanted of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]) assert.ok(state.includes(wanted), state);
+    // The window manager sets the state once it has taken the window on.
+    const wanted = ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"];
+    const state = () => x11(display.display, "xprop", ["-id", overlay, "_NET_WM_STATE"]);
+    await waitFor(() => wanted.every((name) => state().includes(name)), { what: `${wanted.join(" and ")} on the overlay` });
     assert.match(x11(display.display, "xprop", ["-id", overlay, "WM_HINTS"]), /accepts input or input focus: False/);
     assert.match(x11(display.display, "xwininfo", ["-id", overlay]), /Depth: 32/);
     const active = x11(display.display, "xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
     assert.ok(!active.includes(`0x${Number(overlay).toString(16)}`), active);
 
-    // Click-through set from a runtime thread: clicks on the overlay pass through it, then reach it again.
+    // Click-through set from a runtime thread: clicks on the overlay pass through it to the window
+    // beneath, then reach it again. The probe window is moved under the overlay and covered with a
+    // catcher, so that a click that passes through is seen arriving there.
+    const geometryOf = (id) => {
+      const info = x11(display.display, "xwininfo", ["-id", id]);
+      const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+      return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+    };
+    const spot = { x: geometryOf(overlay).x + 150, y: geometryOf(overlay).y + 100 };
+    const beneath = x11(display.display, "xdotool", ["search", "--name", "^probe$"]).trim();
+    x11(display.display, "xdotool", ["windowmove", "--sync", beneath, String(spot.x - 200), String(spot.y - 150)]);
+    await waitFor(() => {
+      const { x, y, width, height } = geometryOf(beneath);
+      return spot.x > x && spot.x < x + width && spot.y > y && spot.y < y + height;
+    }, { what: "the probe window under the overlay" });
     await labelled.overlay.evaluate(`window.__clicks = 0; addEventListener("pointerdown", () => window.__clicks++, true)`);
-    const info = x11(display.display, "xwininfo", ["-id", overlay]);
-    const at = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    const clicks = () => labelled.overlay.evaluate("window.__clicks");
-    const click = () =>
-      x11(display.display, "xdotool", ["mousemove", String(at("Absolute upper-left X") + 150), String(at("Absolute upper-left Y") + 100), "click", "1"]);
+    await labelled.probe.evaluate(`(() => {
+      window.__clicks = 0;
+      const catcher = document.createElement("div");
+      catcher.style.cssText = "position:fixed;inset:0;z-index:2147483647";
+      catcher.addEventListener("pointerdown", (event) => { event.preventDefault(); window.__clicks++; });
+      document.body.append(catcher);
+    })()`);
+    const clicks = async () => ({ overlay: await labelled.overlay.evaluate("window.__clicks"), beneath: await labelled.probe.evaluate("window.__clicks") });
+    const click = () => {
+      pointAt(display.display, spot.x, spot.y);
+      x11(display.display, "xdotool", ["click", "1"]);
+    };
     const clickThrough = (ignore) =>
       labelled.main.evaluate(`window.__MORVAST_IPC__.invoke("probe_click_through", { ignore: ${ignore} })`);
     click();
-    await waitFor(async () => (await clicks()) === 1, { what: "the overlay to take a click by default" });
+    await waitFor(async () => (await clicks()).overlay === 1, { what: "the overlay to take a click by default" });
+    assert.deepEqual(await clicks(), { overlay: 1, beneath: 0 });
     assert.equal(await clickThrough(true), null);
     click();
-    await new Promise((resolve) => setTimeout(resolve, 800));
-    assert.equal(await clicks(), 1, "a click-through overlay takes none");
+    await waitFor(async () => (await clicks()).beneath === 1, { timeout: 30000, what: "the click to reach the window beneath" });
+    assert.deepEqual(await clicks(), { overlay: 1, beneath: 1 }, "a click-through overlay takes none");
     assert.equal(await clickThrough(false), null);
     click();
-    await waitFor(async () => (await clicks()) === 2, { what: "the overlay to take clicks again" });
+    await waitFor(async () => (await clicks()).overlay === 2, { timeout: 30000, what: "the overlay to take clicks again" });
+    assert.deepEqual(await clicks(), { overlay: 2, beneath: 1 });
 
     // Both windows share one profile: storage written in one is read in the other.
     await labelled.main.evaluate(`localStorage.setItem("morvast.shared", "from main")`);
@@ -97,27 +122,21 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
   }
 });
 
-// The page target is listed before its document has loaded; storage is the loaded page's only.
-async function loadedMainPage(port) {
-  const [target] = await pageTargets(port);
-  const page = await PageSession.open(target);
-  await waitFor(() => page.evaluate(`location.href === "morvast://app/index.html" && document.readyState !== "loading"`), {
-    what: "the main page loaded",
-  });
-  return page;
-}
-
 test("page storage persists from one run of the program to the next", async () => {
   const first = await launch(program, { display: display.display });
-  const page = await loadedMainPage(first.port);
-  await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
-  page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
-  assert.equal((await first.exited).code, 0);
-  page.close();
+  try {
+    const page = await openMainPage(first);
+    await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
+    page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+    assert.equal((await first.exited).code, 0);
+    page.close();
+  } finally {
+    await first.stop();
+  }
 
   const second = await launch(program, { display: display.display, home: first.home });
   try {
-    const session = await loadedMainPage(second.port);
+    const session = await openMainPage(second);
     assert.equal(await session.evaluate(`localStorage.getItem("morvast.language")`), "en");
     session.close();
   } finally {

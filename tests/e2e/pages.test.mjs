@@ -1,0 +1,349 @@
+// The real program's first start on its main page, driven by pointer and keyboard through the window
+// system: the welcome gate, the way into the frame without a reload, and the language and theme choices.
+// Pictures of the real window go to the run's output folder for a person to look at.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
+import { waitFor } from "./cdp.mjs";
+
+const executable = process.env.MORVAST_PROGRAM;
+const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots");
+let display;
+let program;
+let page;
+let windowId;
+let firstDocument;
+// Every navigation of the main frame since the page session opened.
+const navigations = [];
+
+const geometry = () => {
+  const info = x11(display.display, "xwininfo", ["-id", windowId]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+};
+const xdotool = (...args) => x11(display.display, "xdotool", args);
+
+// The centre of the first element the selector finds, on the screen.
+async function centre(selector) {
+  const rect = await waitFor(
+    () =>
+      page.evaluate(`(() => {
+        const element = document.querySelector(${JSON.stringify(selector)});
+        if (!element) return false;
+        const box = element.getBoundingClientRect();
+        return box.width > 0 && box.height > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2, scale: devicePixelRatio } : false;
+      })()`),
+    { what: selector },
+  );
+  const { x, y } = geometry();
+  return { x: Math.round(x + rect.x * rect.scale), y: Math.round(y + rect.y * rect.scale) };
+}
+
+async function click(selector) {
+  const { x, y } = await centre(selector);
+  pointAt(display.display, x, y);
+  xdotool("click", "1");
+}
+
+// The window as the screen shows it, cut out of the root window once the page has drawn its last change
+// and two pictures in a row agree (transitions included).
+async function screenshot(name) {
+  await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  const { x, y, width, height } = geometry();
+  const grab = () =>
+    execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "rgb:-"], {
+      env: { ...process.env, DISPLAY: display.display },
+      maxBuffer: 64 << 20,
+    });
+  let last = grab();
+  await waitFor(
+    () => {
+      const now = grab();
+      const same = now.equals(last);
+      last = now;
+      return same;
+    },
+    { interval: 250, what: `the window to settle for ${name}` },
+  );
+  x11(display.display, "import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", join(shots, `${name}.png`)]);
+}
+
+const rootPixel = (dx, dy) => {
+  const { x, y } = geometry();
+  return x11(display.display, "import", ["-window", "root", "-crop", `1x1+${x + dx}+${y + dy}`, "txt:-"]).split("\n")[1];
+};
+
+// What a person would see is wrong: the page larger than the window, something scrolling sideways, a
+// picture that did not load, or shown text that no loaded range of the page's text face covers.
+const faults = () =>
+  page.evaluate(`(async () => {
+    await document.fonts.ready;
+    const ranges = [...document.fonts]
+      .filter((face) => face.family.replace(/"/g, "") === "Nunito Variable" && face.status === "loaded")
+      .flatMap((face) => face.unicodeRange.split(",").map((range) => {
+        const [low, high = low] = range.trim().slice(2).split("-").map((hex) => parseInt(hex, 16));
+        return [low, high];
+      }));
+    const shown = new Set(document.body.innerText.replace(/\\s/g, ""));
+    const uncovered = [...shown].filter((glyph) => !ranges.some(([low, high]) => glyph.codePointAt(0) >= low && glyph.codePointAt(0) <= high));
+    const sideways = [...document.querySelectorAll("body *")]
+      .filter((element) => element.scrollWidth > element.clientWidth + 1 && ["auto", "scroll"].includes(getComputedStyle(element).overflowX))
+      .map((element) => element.tagName + "." + element.className);
+    return {
+      overflow: { width: document.documentElement.scrollWidth - innerWidth, height: document.documentElement.scrollHeight - innerHeight },
+      sideways,
+      broken: [...document.images].filter((image) => !image.complete || image.naturalWidth === 0).map((image) => image.src),
+      face: getComputedStyle(document.body).fontFamily,
+      uncovered: uncovered.join(""),
+    };
+  })()`);
+
+async function assertLooksRight() {
+  const found = await faults();
+  assert.deepEqual(found.overflow, { width: 0, height: 0 }, "the page fits the window");
+  assert.deepEqual(found.sideways, [], "nothing scrolls sideways");
+  assert.deepEqual(found.broken, [], "every picture loaded");
+  assert.match(found.face, /^"?Nunito Variable"?,/);
+  assert.equal(found.uncovered, "", "every shown character has the text face");
+}
+
+// The document's language and theme, its style, and what tells one loaded document from the next.
+const documentState = () =>
+  page.evaluate(`({
+    lang: document.documentElement.getAttribute("lang"),
+    theme: document.documentElement.getAttribute("data-theme"),
+    background: getComputedStyle(document.body).backgroundColor,
+    // Both are new after a reload.
+    marker: window.__e2eMarker ?? null,
+    since: performance.timeOrigin,
+  })`);
+
+function assertSameDocument(state) {
+  assert.deepEqual([state.marker, state.since, navigations], ["set before the first submit", firstDocument, []], "the page was not loaded again");
+}
+
+const text = (selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  display = await startDisplay();
+  program = await launch(executable, { display: display.display });
+  page = await openMainPage(program);
+  page.on((message) => {
+    if (message.method === "Page.frameNavigated" && !message.params.frame.parentId) navigations.push(message.params.frame.url);
+  });
+  await page.send("Page.enable");
+  await waitFor(() => page.evaluate("!!document.querySelector('main.welcome, .app')"), {
+    what: "the page to render",
+  });
+  windowId = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
+  xdotool("windowactivate", "--sync", windowId);
+  // The same document for the whole run: a reload would lose the marker and start a new time origin.
+  await page.evaluate("window.__e2eMarker = 'set before the first submit'");
+  firstDocument = (await documentState()).since;
+});
+
+after(async () => {
+  page?.close();
+  await program?.stop();
+  display?.stop();
+});
+
+test("a first start shows the window bar and the welcome form only, in Russian and dark", async () => {
+  assert.deepEqual(await page.evaluate("Object.keys(localStorage).filter((key) => key.startsWith('morvast.'))"), []);
+  const { width, height } = geometry();
+  assert.deepEqual({ width, height }, { width: 1280, height: 760 });
+  const shown = await page.evaluate(`({
+    bar: !!document.querySelector("#root > .windowBar"),
+    welcome: !!document.querySelector("#root > main.welcome"),
+    frame: !!document.querySelector(".app"),
+    heading: document.querySelector("main.welcome h1")?.textContent,
+    gender: [...document.querySelectorAll("select[name=gender] option")].map((option) => option.textContent),
+  })`);
+  assert.deepEqual(shown, {
+    bar: true,
+    welcome: true,
+    frame: false,
+    heading: "Давайте познакомимся",
+    gender: ["Выберите", "Мужской", "Женский", "Другой", "Не указывать"],
+  });
+  const state = await documentState();
+  assert.equal(state.lang, "ru");
+  assert.equal(state.theme, "dark");
+  await assertLooksRight();
+  await screenshot("welcome-ru-dark");
+});
+
+test("a refused age shows the error, and English translates the form and the error at once", async () => {
+  await click("input[name=age]");
+  xdotool("type", "--delay", "30", "17");
+  // The gender list by keyboard: the first choice after the disabled prompt.
+  xdotool("key", "Tab", "Down");
+  await waitFor(async () => (await page.evaluate("document.querySelector('select[name=gender]').value")) === "male", {
+    what: "the gender choice",
+  });
+  await click("main.welcome button[type=submit]");
+  await waitFor(async () => (await text("[role=alert]")) === "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.", {
+    what: "the age error",
+  });
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.intro.v1')"), null, "nothing stored");
+  // The error line stands out from the form's text in the theme's error colour.
+  const colours = await page.evaluate(`(() => {
+    const token = document.createElement("span");
+    token.style.color = "var(--coral)";
+    document.body.append(token);
+    const coral = getComputedStyle(token).color;
+    token.remove();
+    return {
+      error: getComputedStyle(document.querySelector("[role=alert]")).color,
+      text: getComputedStyle(document.querySelector("main.welcome p:not([role])")).color,
+      coral,
+    };
+  })()`);
+  assert.equal(colours.error, colours.coral, JSON.stringify(colours));
+  assert.notEqual(colours.error, colours.text, JSON.stringify(colours));
+
+  await click('.quickAppearance button[lang="en"]');
+  await waitFor(async () => (await documentState()).lang === "en", { what: "the language to change" });
+  const form = await page.evaluate(`({
+    heading: document.querySelector("main.welcome h1").textContent,
+    error: document.querySelector("[role=alert]")?.textContent,
+    age: document.querySelector("input[name=age]").value,
+    placeholder: document.querySelector("input[name=age]").placeholder,
+    gender: document.querySelector("select[name=gender]").value,
+    genders: [...document.querySelectorAll("select[name=gender] option")].map((option) => option.textContent),
+    submit: document.querySelector("main.welcome button[type=submit]").textContent,
+    pressed: document.querySelector('.quickAppearance button[lang="en"]').getAttribute("aria-pressed"),
+  })`);
+  assert.deepEqual(form, {
+    heading: "Let’s get to know you",
+    error: "The closed test is for adults only. Enter an age from 18 to 99.",
+    age: "17",
+    placeholder: "Years",
+    gender: "male",
+    genders: ["Choose", "Male", "Female", "Other", "Prefer not to say"],
+    submit: "Continue",
+    pressed: "true",
+  });
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.language')"), "en");
+  const state = await documentState();
+  assertSameDocument(state);
+  await assertLooksRight();
+  await screenshot("welcome-en-dark-error");
+});
+
+test("the welcome form's theme toggle switches to light and back at once", async () => {
+  const toggle = ".quickAppearance button.round";
+  const dark = await documentState();
+  const pixel = rootPixel(640, 100);
+  await click(toggle);
+  await waitFor(async () => (await documentState()).theme === "light", { what: "the light theme" });
+  const light = await documentState();
+  assert.notEqual(light.background, dark.background, "the style sheets follow the theme");
+  assert.equal(await page.evaluate(`document.querySelector("${toggle}").getAttribute("aria-label")`), "Theme · Dark");
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "light");
+  await waitFor(() => rootPixel(640, 100) !== pixel, { what: "the window to repaint in the light theme" });
+  assertSameDocument(light);
+  await assertLooksRight();
+  await screenshot("welcome-en-light-error");
+
+  await click(toggle);
+  await waitFor(async () => (await documentState()).theme === "dark", { what: "the dark theme again" });
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "dark");
+  await waitFor(() => rootPixel(640, 100) === pixel, { what: "the window to repaint in the dark theme" });
+});
+
+test("a valid submission stores the record and shows the frame on its home tab without a reload", async () => {
+  await click("input[name=age]");
+  xdotool("key", "ctrl+a", "BackSpace");
+  xdotool("type", "--delay", "30", "025");
+  await click("main.welcome button[type=submit]");
+  await waitFor(() => page.evaluate("!!document.querySelector('.app header')"), { what: "the frame" });
+  assert.equal(await page.evaluate("localStorage.getItem('morvast.intro.v1')"), '{"age":25,"gender":"male"}');
+  const shown = await page.evaluate(`({
+    welcome: !!document.querySelector("main.welcome"),
+    bar: !!document.querySelector("#root > .windowBar"),
+    homeHeader: document.querySelector(".app header")?.classList.contains("homeHeader"),
+    current: document.querySelector("nav [aria-current=page]")?.getAttribute("aria-label"),
+    create: document.querySelector(".app header .headerAction")?.textContent,
+  })`);
+  assert.deepEqual(shown, { welcome: false, bar: true, homeHeader: true, current: "Rooms", create: "Create room" });
+  const state = await documentState();
+  assertSameDocument(state);
+  await assertLooksRight();
+  await screenshot("frame-en-dark");
+});
+
+// Opens the appearance dialog from the account menu, presses one choice, and closes the dialog again.
+async function choose(button) {
+  await click("button.account");
+  await click("#accountOptions button:nth-of-type(3)");
+  await waitFor(() => page.evaluate("!!document.querySelector('dialog[open] .appearance')"), { what: "the appearance dialog" });
+  await click(`dialog[open] .appearance ${button}`);
+  await waitFor(() => page.evaluate(`document.querySelector("dialog[open] .appearance ${button}")?.getAttribute("aria-pressed") === "true"`), {
+    what: `${button} pressed`,
+  });
+  xdotool("key", "Escape");
+  await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: "the dialog to close" });
+}
+
+const headerTexts = () =>
+  page.evaluate(`({
+    live: document.querySelector(".pilotButton")?.textContent,
+    create: document.querySelector(".headerAction")?.textContent,
+    nav: document.querySelector("nav")?.getAttribute("aria-label"),
+    account: document.querySelector("button.account")?.textContent,
+  })`);
+
+const variants = [
+  {
+    name: "frame-ru-dark",
+    button: ".languages button[lang=ru]",
+    lang: "ru",
+    theme: "dark",
+    stored: ["ru", "dark"],
+    texts: { live: "Живые комнаты", create: "Создать комнату", nav: "Навигация", account: "Демо" },
+  },
+  {
+    name: "frame-ru-light",
+    button: ".themes button:nth-of-type(2)",
+    lang: "ru",
+    theme: "light",
+    stored: ["ru", "light"],
+    texts: { live: "Живые комнаты", create: "Создать комнату", nav: "Навигация", account: "Демо" },
+  },
+  {
+    name: "frame-en-light",
+    button: ".languages button[lang=en]",
+    lang: "en",
+    theme: "light",
+    stored: ["en", "light"],
+    texts: { live: "Live rooms", create: "Create room", nav: "Navigation", account: "Demo" },
+  },
+];
+
+test("the appearance dialog switches language and theme at once, on the page and in the window", async () => {
+  let before = await documentState();
+  // A point of the window that only the page's background covers: below the brand, left of the navigation.
+  const backgroundAt = [640, 700];
+  let pixelBefore = rootPixel(...backgroundAt);
+  for (const { name, button, lang, theme, stored, texts } of variants) {
+    await choose(button);
+    const state = await documentState();
+    assert.deepEqual({ lang: state.lang, theme: state.theme }, { lang, theme }, name);
+    assert.deepEqual(await headerTexts(), texts, name);
+    assertSameDocument(state);
+    if (theme !== before.theme) {
+      assert.notEqual(state.background, before.background, "the style sheets follow the theme");
+      await waitFor(() => rootPixel(...backgroundAt) !== pixelBefore, { what: "the window to repaint in the new theme" });
+    }
+    assert.deepEqual(await page.evaluate("[localStorage.getItem('morvast.language'), localStorage.getItem('morvast.theme')]"), stored, name);
+    await assertLooksRight();
+    await screenshot(name);
+    before = state;
+    pixelBefore = rootPixel(...backgroundAt);
+  }
+});
