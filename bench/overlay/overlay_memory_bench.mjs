@@ -1,48 +1,12 @@
 // Extra memory of the overlay window: the proportional set size (PSS) of the program and its
 // web engine processes before the overlay window exists and after it is built and shown, in one run.
 // Usage: node --experimental-websocket overlay_memory_bench.mjs <program> <x_probe>
-import { readFileSync, readdirSync } from "node:fs";
 import { waitFor } from "../../tests/e2e/cdp.mjs";
 import { OVERLAY_TITLE, ProgramSession } from "../../tests/overlay/e2e/program_session.mjs";
+import { pssKiB } from "../pss.mjs";
 
 const SETTLE_MS = 4000;
 const TARGET_MB = 30;
-
-function processTree(root) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
-}
-
-function pssKiB(root) {
-  let total = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-      if (match) total += Number(match[1]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return total;
-}
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
 const session = new ProgramSession(...process.argv.slice(2, 4));

@@ -1,40 +1,13 @@
 // Cold start to the main page's first paint, and the memory of all processes once the page is
 // idle, for the program and for a bare Qt WebEngine window, alternating runs in one session.
 // Usage: node --experimental-websocket run.mjs <program> <bare-window> [runs]
-import { readFileSync, readdirSync } from "node:fs";
 import { startDisplay, launch } from "../../tests/e2e/harness.mjs";
 import { pageTargets, PageSession, waitFor } from "../../tests/e2e/cdp.mjs";
+import { pssKiB } from "../pss.mjs";
 
 const [program, bare, runsText] = process.argv.slice(2);
 const runs = Number(runsText ?? 10);
 const IDLE_MS = 2000;
-
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
-
-function pssBytes(root) {
-  let total = 0;
-  for (const pid of descendants(root)) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024;
-    } catch {}
-  }
-  return total;
-}
 
 async function measure(executable, display) {
   const started = Date.now();
@@ -52,7 +25,7 @@ async function measure(executable, display) {
       { timeout: 60000, interval: 20, what: "the first paint" },
     );
     await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
-    const pss = pssBytes(run.child.pid);
+    const pss = pssKiB(run.child.pid) * 1024;
     page.close();
     return { startMs: paintAt - started, pss };
   } finally {

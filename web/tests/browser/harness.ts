@@ -1,7 +1,8 @@
 // Shared pieces of the browser tests: a tiny static server over the page build, and Chromium
 // driven by Playwright with a fresh profile. The page build to serve comes from the global setup
 // (MORVAST_DIST_DIR when given, else a fresh build into test-output/). Use `openPages()` for tabs
-// in one persistent profile, or `launchChromium()` for a browser with a context per test.
+// in one persistent profile, `useBrowserPages()` for a fresh profile per page of the build, or
+// `launchChromium()` for a browser of one's own.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
@@ -9,7 +10,7 @@ import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, sep } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { inject } from "vitest";
+import { afterAll, beforeAll, inject } from "vitest";
 
 export { OUTPUT, WEB_ROOT, buildInto } from "./pageBuild";
 
@@ -137,5 +138,46 @@ export async function openPages(): Promise<Pages> {
       await server.close();
       rmSync(profile, { recursive: true, force: true });
     },
+  };
+}
+
+export interface PageOptions {
+  viewport?: { width: number; height: number };
+  init?: string; // a script run before the page's own, e.g. a stand-in bridge
+}
+
+/**
+ * Serves the page build and runs one browser for the calling test file. The returned function opens the
+ * build's main page in a fresh context: the optional init script first, then the stored keys (names without
+ * the "morvast." prefix), seeded once per tab so that a reload keeps what the page stored since.
+ */
+export function useBrowserPages(): (stored?: Record<string, string>, options?: PageOptions) => Promise<Page> {
+  let browser: Browser;
+  let server: StaticServer;
+  const contexts: BrowserContext[] = [];
+
+  beforeAll(async () => {
+    server = await serveDist();
+    browser = await launchChromium();
+  });
+
+  afterAll(async () => {
+    await Promise.all(contexts.map((context) => context.close()));
+    await browser?.close();
+    await server?.close();
+  });
+
+  return async (stored = {}, { viewport = { width: 1280, height: 760 }, init } = {}) => {
+    const context = await browser.newContext({ viewport });
+    contexts.push(context);
+    if (init) await context.addInitScript(init);
+    await context.addInitScript((entries: Record<string, string>) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
+    }, stored);
+    const page = await context.newPage();
+    await page.goto(server.origin);
+    return page;
   };
 }

@@ -1,45 +1,10 @@
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { OUTPUT, launchChromium, serveDist, type StaticServer } from "./harness";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useBrowserPages } from "./harness";
 
-const SHOTS = join(OUTPUT, "screenshots");
 const WELCOMED = JSON.stringify({ age: 30, gender: "male" });
 
-let browser: Browser;
-let server: StaticServer;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await Promise.all(contexts.map((context) => context.close()));
-  await browser?.close();
-  await server?.close();
-});
-
-/** A fresh page with the given stored keys (names without the "morvast." prefix) and optional bridge script. */
-async function openPage(
-  stored: Record<string, string> = {},
-  { viewport = { width: 1280, height: 760 }, init }: { viewport?: { width: number; height: number }; init?: string } = {},
-): Promise<Page> {
-  const context = await browser.newContext({ viewport });
-  contexts.push(context);
-  await context.addInitScript((entries: Record<string, string>) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
-  }, stored);
-  if (init) await context.addInitScript(init);
-  const page = await context.newPage();
-  await page.goto(server.origin);
-  return page;
-}
+const openPage = useBrowserPages();
 
 /** Waits briefly (a frame or two) for the root font size to reach the expected value, then reads it. */
 async function settledFontSize(page: Page, expected: number): Promise<number> {

@@ -1,38 +1,21 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { OUTPUT, launchChromium, serveDist, type StaticServer } from "./harness";
+import { beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { OUTPUT, useBrowserPages } from "./harness";
 
 // Pictures of the main views for a person to look at; each also checks that the view fits the window.
 const SHOTS = join(OUTPUT, "screenshots");
 const HOST_BRIDGE = `window.__MORVAST_IPC__ = { label: "main", Channel: class {}, invoke: async () => false };`;
 
-let browser: Browser;
-let server: StaticServer;
-const contexts: BrowserContext[] = [];
+const newPage = useBrowserPages();
 
-beforeAll(async () => {
+beforeAll(() => {
   mkdirSync(SHOTS, { recursive: true });
-  server = await serveDist();
-  browser = await launchChromium();
 });
 
-afterAll(async () => {
-  await Promise.all(contexts.map((context) => context.close()));
-  await browser?.close();
-  await server?.close();
-});
-
-async function openPage(stored: Record<string, string>, viewport = { width: 1280, height: 760 }): Promise<Page> {
-  const context = await browser.newContext({ viewport });
-  contexts.push(context);
-  await context.addInitScript(HOST_BRIDGE);
-  await context.addInitScript((entries: Record<string, string>) => {
-    for (const [name, value] of Object.entries(entries)) localStorage.setItem(`morvast.${name}`, value);
-  }, stored);
-  const page = await context.newPage();
-  await page.goto(server.origin);
+async function openPage(stored: Record<string, string>, viewport?: { width: number; height: number }): Promise<Page> {
+  const page = await newPage(stored, { viewport, init: HOST_BRIDGE });
   await page.evaluate(() => document.fonts.ready);
   return page;
 }

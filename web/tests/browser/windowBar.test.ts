@@ -1,21 +1,8 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchChromium, serveDist, type StaticServer } from "./harness";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useBrowserPages } from "./harness";
 
-let browser: Browser;
-let server: StaticServer;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await Promise.all(contexts.map((context) => context.close()));
-  await browser?.close();
-  await server?.close();
-});
+const newPage = useBrowserPages();
 
 interface Recorded {
   calls: { action: string; at: number }[];
@@ -45,12 +32,7 @@ const HOST_BRIDGE = `${RECORDER} window.__MORVAST_IPC__ = {
 };`;
 
 async function openPage(init: string): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
-  contexts.push(context);
-  await context.addInitScript(init);
-  await context.addInitScript(() => localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"male"}'));
-  const page = await context.newPage();
-  await page.goto(server.origin);
+  const page = await newPage({ "intro.v1": '{"age":30,"gender":"male"}' }, { init });
   await page.locator(".windowBar").waitFor();
   return page;
 }
