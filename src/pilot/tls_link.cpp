@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -115,6 +116,29 @@ asio::error_code last_tls_error(int ssl_error) {
   return {static_cast<int>(code), asio::error::get_ssl_category()};
 }
 
+// A loopback or nearby host usually accepts before connect() has even returned; only a
+// connection still in progress waits on the runtime.
+asio::awaitable<asio::error_code> connect_socket(asio::ip::tcp::socket& socket,
+                                                 const asio::ip::tcp::endpoint& endpoint) {
+  const int fd = socket.native_handle();
+  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) {
+    co_return asio::error_code();
+  }
+  if (errno != EINPROGRESS && errno != EINTR) {
+    co_return asio::error_code(errno, asio::system_category());
+  }
+  pollfd ready{fd, POLLOUT, 0};
+  if (::poll(&ready, 1, 0) == 0) {
+    const auto [wait_ec] =
+        co_await socket.async_wait(asio::ip::tcp::socket::wait_write, use_nothrow);
+    if (wait_ec) co_return wait_ec;
+  }
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  co_return error == 0 ? asio::error_code() : asio::error_code(error, asio::system_category());
+}
+
 }  // namespace
 
 Result<TlsConfig> make_pilot_tls_config(std::string_view ca_pem) {
@@ -177,11 +201,29 @@ asio::awaitable<asio::error_code> TlsLink::drive(Operation operation) {
     if (ssl_error != SSL_ERROR_WANT_READ && ssl_error != SSL_ERROR_WANT_WRITE) {
       co_return last_tls_error(ssl_error);
     }
-    const auto wait = ssl_error == SSL_ERROR_WANT_READ ? asio::ip::tcp::socket::wait_read
-                                                       : asio::ip::tcp::socket::wait_write;
-    const auto [wait_ec] = co_await socket_.async_wait(wait, use_nothrow);
+    asio::error_code wait_ec;
+    if (ssl_error == SSL_ERROR_WANT_READ) {
+      wait_ec = co_await wait_readable();
+    } else {
+      wait_ec = co_await wait_writable();
+    }
     if (wait_ec) co_return wait_ec;
   }
+}
+
+// A peek done by the reactor itself: bytes that came in after the TLS library last looked are
+// seen at once, where a bare readiness wait could sleep past them. The end of the stream counts
+// as readable; the next TLS call reports it.
+asio::awaitable<asio::error_code> TlsLink::wait_readable() {
+  char byte = 0;
+  const auto [ec, n] = co_await socket_.async_receive(asio::buffer(&byte, 1),
+                                                      asio::socket_base::message_peek, use_nothrow);
+  co_return ec == asio::error::eof ? asio::error_code() : ec;
+}
+
+asio::awaitable<asio::error_code> TlsLink::wait_writable() {
+  const auto [ec] = co_await socket_.async_wait(asio::ip::tcp::socket::wait_write, use_nothrow);
+  co_return ec;
 }
 
 asio::awaitable<asio::error_code> TlsLink::handshake() {
@@ -239,15 +281,15 @@ asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
   }
 
   const Deadline deadline(executor, limit, [&link] { link->close(); });
-  const auto [connect_ec] = co_await link->socket().async_connect(endpoint, use_nothrow);
-  if (connect_ec) co_return nullptr;
   asio::ip::tcp::socket& connected = link->socket();
+  connected.non_blocking(true, ec);
+  if (ec) co_return nullptr;
+  const asio::error_code connect_ec = co_await connect_socket(connected, endpoint);
+  if (connect_ec) co_return nullptr;
   connected.set_option(asio::socket_base::keep_alive(true), ec);
   if (ec) co_return nullptr;
   // A relay must not hold small writes back waiting for acknowledgements.
   connected.set_option(asio::ip::tcp::no_delay(true), ec);
-  if (ec) co_return nullptr;
-  connected.non_blocking(true, ec);
   if (ec) co_return nullptr;
   const asio::error_code handshake_ec = co_await link->handshake();
   if (handshake_ec) co_return nullptr;

@@ -54,6 +54,8 @@ class TlsLink {
  private:
   template <class Operation>
   asio::awaitable<asio::error_code> drive(Operation operation);
+  asio::awaitable<asio::error_code> wait_readable();
+  asio::awaitable<asio::error_code> wait_writable();
 
   asio::ip::tcp::socket socket_;
   TlsConfig config_;
