@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include <asio/co_spawn.hpp>
@@ -54,10 +55,15 @@ bool would_block(const asio::error_code& ec) {
   return ec == asio::error::would_block || ec == asio::error::try_again;
 }
 
-asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
-                                                                    std::span<char> buffer) {
+std::pair<asio::error_code, std::size_t> try_read_page(tcp::socket& page, std::span<char> buffer) {
   asio::error_code ec;
   const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
+  return {ec, n};
+}
+
+asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
+                                                                    std::span<char> buffer) {
+  const auto [ec, n] = try_read_page(page, buffer);
   if (!would_block(ec)) co_return std::pair{ec, n};
   const auto [read_ec, got] =
       co_await page.async_read_some(asio::buffer(buffer.data(), buffer.size()), use_nothrow);
@@ -79,19 +85,30 @@ asio::awaitable<void> yield_now() {
   co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
 }
 
+// A full buffer means the page has more ready: that record may wait in the kernel for the next
+// ones. Before this direction waits for the page, whatever was held back goes out.
 asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
   std::array<char, kCopyBufferSize> buffer;
   for (std::uint32_t chunks = 1;; ++chunks) {
-    const auto [read_ec, n] = co_await read_page(pipe.page, buffer);
+    std::pair<asio::error_code, std::size_t> got = try_read_page(pipe.page, buffer);
+    if (would_block(got.first)) {
+      if (pipe.voice.flush()) break;
+      got = co_await read_page(pipe.page, buffer);
+    }
+    const auto [read_ec, n] = got;
     if (read_ec == asio::error::eof) {
       const asio::error_code shutdown_ec = co_await pipe.voice.shutdown_send();
       if (shutdown_ec) pipe.break_both();
       co_return;
     }
     if (read_ec) break;
-    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n});
+    const auto follow = n == buffer.size() ? TlsLink::Follow::more : TlsLink::Follow::nothing;
+    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n}, follow);
     if (write_ec) break;
-    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
+    if (chunks % kChunksBeforeYield == 0) {
+      if (pipe.voice.flush()) break;
+      co_await yield_now();
+    }
   }
   pipe.break_both();
 }

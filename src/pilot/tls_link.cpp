@@ -47,10 +47,13 @@ struct CtxFree {
   void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
 
-// A socket BIO that never raises SIGPIPE: a peer that resets must not end the process.
+// A socket BIO that never raises SIGPIPE: a peer that resets must not end the process. Its
+// application data points at the link's extra send flags.
 int socket_write(BIO* bio, const char* data, size_t size, size_t* written) {
   BIO_clear_retry_flags(bio);
-  const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, size, MSG_NOSIGNAL);
+  const auto* extra = static_cast<const int*>(BIO_get_app_data(bio));
+  const int flags = MSG_NOSIGNAL | (extra != nullptr ? *extra : 0);
+  const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, size, flags);
   if (sent < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
     return 0;
@@ -177,6 +180,7 @@ TlsLink::TlsLink(asio::ip::tcp::socket socket, TlsConfig config)
   }
   int fd = socket_.native_handle();
   BIO_ctrl(bio, BIO_C_SET_FD, 0, &fd);
+  BIO_set_app_data(bio, &send_flags_);
   SSL_set_bio(ssl_.get(), bio, bio);
   SSL_set_connect_state(ssl_.get());
 }
@@ -238,7 +242,9 @@ asio::awaitable<std::pair<asio::error_code, std::size_t>> TlsLink::read_some(
   co_return std::pair{ec, got};
 }
 
-asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes) {
+asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes, Follow follow) {
+  held_back_ = follow == Follow::more;
+  send_flags_ = held_back_ ? MSG_MORE : 0;
   while (!bytes.empty()) {
     std::size_t sent = 0;
     const asio::error_code ec =
@@ -246,7 +252,17 @@ asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes) {
     if (ec) co_return ec;
     bytes = bytes.subspan(sent);
   }
+  send_flags_ = 0;
   co_return asio::error_code();
+}
+
+asio::error_code TlsLink::flush() {
+  if (!held_back_) return {};
+  held_back_ = false;
+  // Setting the option again sends whatever the kernel holds back at once.
+  asio::error_code ec;
+  socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+  return ec;
 }
 
 asio::awaitable<asio::error_code> TlsLink::shutdown_send() {
