@@ -28,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 using asio::ip::tcp;
 
 constexpr std::size_t kLargeBody = 256u << 20;
-constexpr int kLargeRounds = 3;
+constexpr std::size_t kWarmUpBody = 16u << 20;
+constexpr int kLargeRounds = 5;
+constexpr int kSmallWarmUp = 100;
 constexpr int kSmallRounds = 2000;
 
 std::string request(std::string_view target, std::size_t body_size) {
@@ -60,6 +62,8 @@ class Bench {
   std::size_t via_proxy(const std::string& body) {
     tcp::socket socket(context_);
     socket.connect({asio::ip::make_address("127.0.0.1"), proxy_.port()});
+    // As the direct client does (and as the web view's network stack does).
+    socket.set_option(tcp::no_delay(true));
     return exchange(socket, request(proxy_.token() + "/rooms", body.size()), body);
   }
 
@@ -111,6 +115,27 @@ double percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// Runs the direct and the proxied case alternately, each going first every other round, so a
+// shared machine's changing load falls on both alike; yields the seconds of each round.
+template <class Direct, class Proxied>
+std::pair<std::vector<double>, std::vector<double>> interleaved(int rounds, Direct&& direct,
+                                                                Proxied&& proxied) {
+  std::vector<double> direct_s;
+  std::vector<double> proxy_s;
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      direct_s.push_back(seconds(direct));
+      proxy_s.push_back(seconds(proxied));
+    } else {
+      proxy_s.push_back(seconds(proxied));
+      direct_s.push_back(seconds(direct));
+    }
+  }
+  return {direct_s, proxy_s};
+}
+
 }  // namespace
 
 // Optional argument: the proxy runtime's thread count (default: as many as the application's
@@ -120,27 +145,33 @@ int main(int argc, char** argv) {
   const std::size_t threads =
       argc > 1 ? std::stoul(argv[1]) : morvast_app::runtime::TaskRuntime::default_threads();
   Bench bench(threads);
+  std::printf("proxy runtime threads: %zu\n", threads);
+
+  const std::string warm_up(kWarmUpBody, 'x');
+  bench.direct(warm_up);
+  bench.via_proxy(warm_up);
   const std::string large(kLargeBody, 'x');
-  double best_direct = 1e9;
-  double best_proxy = 1e9;
+  const auto [large_direct, large_proxy] = interleaved(
+      kLargeRounds, [&] { bench.direct(large); }, [&] { bench.via_proxy(large); });
+  std::vector<double> ratios;
   for (int round = 0; round < kLargeRounds; ++round) {
-    best_direct = std::min(best_direct, seconds([&] { bench.direct(large); }));
-    best_proxy = std::min(best_proxy, seconds([&] { bench.via_proxy(large); }));
+    ratios.push_back(large_direct[round] / large_proxy[round]);
   }
   const double mib = static_cast<double>(kLargeBody) / (1u << 20);
-  std::printf("proxy runtime threads: %zu\n", threads);
-  std::printf("large transfer (%.0f MiB up): direct %.0f MiB/s, proxy %.0f MiB/s, ratio %.2f\n",
-              mib, mib / best_direct, mib / best_proxy, best_direct / best_proxy);
+  std::printf(
+      "large transfer (%.0f MiB up, median of %d rounds): direct %.0f MiB/s, proxy %.0f MiB/s, "
+      "ratio %.2f\n",
+      mib, kLargeRounds, mib / median(large_direct), mib / median(large_proxy), median(ratios));
 
   const std::string small = R"({"action":"state","code":"ab12","name":"Ира","key":"k","uid":7})";
-  std::vector<double> direct_us;
-  std::vector<double> proxy_us;
-  for (int round = 0; round < kSmallRounds; ++round) {
-    direct_us.push_back(1e6 * seconds([&] { bench.direct(small); }));
-    proxy_us.push_back(1e6 * seconds([&] { bench.via_proxy(small); }));
-  }
-  const double direct_p50 = percentile(direct_us, 0.5);
-  const double proxy_p50 = percentile(proxy_us, 0.5);
+  interleaved(
+      kSmallWarmUp, [&] { bench.direct(small); }, [&] { bench.via_proxy(small); });
+  auto [direct_us, proxy_us] = interleaved(
+      kSmallRounds, [&] { bench.direct(small); }, [&] { bench.via_proxy(small); });
+  for (double& value : direct_us) value *= 1e6;
+  for (double& value : proxy_us) value *= 1e6;
+  const double direct_p50 = median(direct_us);
+  const double proxy_p50 = median(proxy_us);
   std::printf(
       "small POST round trip (%d each): direct p50 %.0f us p99 %.0f us; proxy p50 %.0f us "
       "p99 %.0f us; added p50 %.0f us, p50 ratio %.3f\n",

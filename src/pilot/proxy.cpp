@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include <asio/co_spawn.hpp>
@@ -13,6 +14,7 @@
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
 
 #include "pilot/deadline.hpp"
 #include "pilot/gate.hpp"
@@ -46,51 +48,67 @@ struct Pipe {
   }
 };
 
-// The page socket is non-blocking: bytes at hand move at once, and only an empty or full socket
-// costs a wait on the runtime.
+// The page socket is non-blocking: bytes at hand move at once, without a trip through the
+// runtime's queue. Only an empty or full socket costs a reactor operation, and that one does the
+// transfer itself, so bytes that arrive between the attempt and the wait cannot be missed.
+bool would_block(const asio::error_code& ec) {
+  return ec == asio::error::would_block || ec == asio::error::try_again;
+}
+
+std::pair<asio::error_code, std::size_t> try_read_page(tcp::socket& page, std::span<char> buffer) {
+  asio::error_code ec;
+  const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
+  return {ec, n};
+}
+
 asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket& page,
                                                                     std::span<char> buffer) {
-  for (;;) {
-    asio::error_code ec;
-    const std::size_t n = page.read_some(asio::buffer(buffer.data(), buffer.size()), ec);
-    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return std::pair{ec, n};
-    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_read, use_nothrow);
-    if (wait_ec) co_return std::pair{wait_ec, std::size_t{0}};
-  }
+  const auto [ec, n] = try_read_page(page, buffer);
+  if (!would_block(ec)) co_return std::pair{ec, n};
+  const auto [read_ec, got] =
+      co_await page.async_read_some(asio::buffer(buffer.data(), buffer.size()), use_nothrow);
+  co_return std::pair{read_ec, got};
 }
 
 asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    asio::error_code ec;
-    const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
-    if (!ec) {
-      bytes = bytes.subspan(n);
-      continue;
-    }
-    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return ec;
-    const auto [wait_ec] = co_await page.async_wait(tcp::socket::wait_write, use_nothrow);
-    if (wait_ec) co_return wait_ec;
-  }
-  co_return asio::error_code();
+  asio::error_code ec;
+  const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+  if (!ec) bytes = bytes.subspan(n);
+  if (ec && !would_block(ec)) co_return ec;
+  if (bytes.empty()) co_return asio::error_code();
+  const auto [write_ec, written] =
+      co_await asio::async_write(page, asio::buffer(bytes.data(), bytes.size()), use_nothrow);
+  co_return write_ec;
 }
 
 asio::awaitable<void> yield_now() {
   co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
 }
 
+// A full buffer means the page has more ready: that record may wait in the kernel for the next
+// ones. Before this direction waits for the page, whatever was held back goes out.
 asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
   std::array<char, kCopyBufferSize> buffer;
   for (std::uint32_t chunks = 1;; ++chunks) {
-    const auto [read_ec, n] = co_await read_page(pipe.page, buffer);
+    std::pair<asio::error_code, std::size_t> got = try_read_page(pipe.page, buffer);
+    if (would_block(got.first)) {
+      if (pipe.voice.flush()) break;
+      got = co_await read_page(pipe.page, buffer);
+    }
+    const auto [read_ec, n] = got;
     if (read_ec == asio::error::eof) {
       const asio::error_code shutdown_ec = co_await pipe.voice.shutdown_send();
       if (shutdown_ec) pipe.break_both();
       co_return;
     }
     if (read_ec) break;
-    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n});
+    const auto follow = n == buffer.size() ? TlsLink::Follow::more : TlsLink::Follow::nothing;
+    const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n}, follow);
     if (write_ec) break;
-    if (chunks % kChunksBeforeYield == 0) co_await yield_now();
+    if (chunks % kChunksBeforeYield == 0) {
+      if (pipe.voice.flush()) break;
+      co_await yield_now();
+    }
   }
   pipe.break_both();
 }
@@ -136,8 +154,7 @@ asio::awaitable<std::optional<std::size_t>> read_request_line(tcp::socket& page,
         break;
     }
     scanned = count;
-    const auto [ec, n] = co_await page.async_read_some(
-        asio::buffer(buffer.data() + count, buffer.size() - count), use_nothrow);
+    const auto [ec, n] = co_await read_page(page, buffer.subspan(count));
     if (ec || n == 0) co_return std::nullopt;
     count += n;
   }
@@ -147,6 +164,10 @@ asio::awaitable<void> pilot_connection(tcp::socket page,
                                        [[maybe_unused]] ConnectionPermits::Permit permit,
                                        std::shared_ptr<const ProxyRoute> route) {
   const auto executor = co_await asio::this_coro::executor;
+  asio::error_code ec;
+  page.set_option(tcp::no_delay(true), ec);
+  if (!ec) page.non_blocking(true, ec);
+  if (ec) co_return;
   std::vector<char> head(kHeadBufferSize);
   std::optional<std::size_t> received;
   {
@@ -165,10 +186,6 @@ asio::awaitable<void> pilot_connection(tcp::socket page,
   if (write_ec) co_return;
   std::vector<char>().swap(head);
 
-  asio::error_code ec;
-  page.set_option(tcp::no_delay(true), ec);
-  if (!ec) page.non_blocking(true, ec);
-  if (ec) co_return;
   Pipe pipe{page, *voice};
   co_await (copy_page_to_voice(pipe) && copy_voice_to_page(pipe));
 }

@@ -54,7 +54,8 @@ struct ProxyRoute {
 };
 
 // Reads until a line feed has arrived; yields the number of bytes received (which may run past
-// the line), or nothing when the page closes first, the buffer fills, or the read fails.
+// the line), or nothing when the page closes first, the buffer fills, or the read fails. The
+// socket must be in non-blocking mode.
 asio::awaitable<std::optional<std::size_t>> read_request_line(asio::ip::tcp::socket& page,
                                                               std::span<char> buffer);
 

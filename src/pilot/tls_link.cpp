@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -46,10 +47,13 @@ struct CtxFree {
   void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
 
-// A socket BIO that never raises SIGPIPE: a peer that resets must not end the process.
+// A socket BIO that never raises SIGPIPE: a peer that resets must not end the process. Its
+// application data points at the link's extra send flags.
 int socket_write(BIO* bio, const char* data, size_t size, size_t* written) {
   BIO_clear_retry_flags(bio);
-  const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, size, MSG_NOSIGNAL);
+  const auto* extra = static_cast<const int*>(BIO_get_app_data(bio));
+  const int flags = MSG_NOSIGNAL | (extra != nullptr ? *extra : 0);
+  const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, size, flags);
   if (sent < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
     return 0;
@@ -115,6 +119,29 @@ asio::error_code last_tls_error(int ssl_error) {
   return {static_cast<int>(code), asio::error::get_ssl_category()};
 }
 
+// A loopback or nearby host usually accepts before connect() has even returned; only a
+// connection still in progress waits on the runtime.
+asio::awaitable<asio::error_code> connect_socket(asio::ip::tcp::socket& socket,
+                                                 const asio::ip::tcp::endpoint& endpoint) {
+  const int fd = socket.native_handle();
+  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) {
+    co_return asio::error_code();
+  }
+  if (errno != EINPROGRESS && errno != EINTR) {
+    co_return asio::error_code(errno, asio::system_category());
+  }
+  pollfd ready{fd, POLLOUT, 0};
+  if (::poll(&ready, 1, 0) == 0) {
+    const auto [wait_ec] =
+        co_await socket.async_wait(asio::ip::tcp::socket::wait_write, use_nothrow);
+    if (wait_ec) co_return wait_ec;
+  }
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  co_return error == 0 ? asio::error_code() : asio::error_code(error, asio::system_category());
+}
+
 }  // namespace
 
 Result<TlsConfig> make_pilot_tls_config(std::string_view ca_pem) {
@@ -153,6 +180,7 @@ TlsLink::TlsLink(asio::ip::tcp::socket socket, TlsConfig config)
   }
   int fd = socket_.native_handle();
   BIO_ctrl(bio, BIO_C_SET_FD, 0, &fd);
+  BIO_set_app_data(bio, &send_flags_);
   SSL_set_bio(ssl_.get(), bio, bio);
   SSL_set_connect_state(ssl_.get());
 }
@@ -177,11 +205,29 @@ asio::awaitable<asio::error_code> TlsLink::drive(Operation operation) {
     if (ssl_error != SSL_ERROR_WANT_READ && ssl_error != SSL_ERROR_WANT_WRITE) {
       co_return last_tls_error(ssl_error);
     }
-    const auto wait = ssl_error == SSL_ERROR_WANT_READ ? asio::ip::tcp::socket::wait_read
-                                                       : asio::ip::tcp::socket::wait_write;
-    const auto [wait_ec] = co_await socket_.async_wait(wait, use_nothrow);
+    asio::error_code wait_ec;
+    if (ssl_error == SSL_ERROR_WANT_READ) {
+      wait_ec = co_await wait_readable();
+    } else {
+      wait_ec = co_await wait_writable();
+    }
     if (wait_ec) co_return wait_ec;
   }
+}
+
+// A peek done by the reactor itself: bytes that came in after the TLS library last looked are
+// seen at once, where a bare readiness wait could sleep past them. The end of the stream counts
+// as readable; the next TLS call reports it.
+asio::awaitable<asio::error_code> TlsLink::wait_readable() {
+  char byte = 0;
+  const auto [ec, n] = co_await socket_.async_receive(asio::buffer(&byte, 1),
+                                                      asio::socket_base::message_peek, use_nothrow);
+  co_return ec == asio::error::eof ? asio::error_code() : ec;
+}
+
+asio::awaitable<asio::error_code> TlsLink::wait_writable() {
+  const auto [ec] = co_await socket_.async_wait(asio::ip::tcp::socket::wait_write, use_nothrow);
+  co_return ec;
 }
 
 asio::awaitable<asio::error_code> TlsLink::handshake() {
@@ -196,7 +242,9 @@ asio::awaitable<std::pair<asio::error_code, std::size_t>> TlsLink::read_some(
   co_return std::pair{ec, got};
 }
 
-asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes) {
+asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes, Follow follow) {
+  held_back_ = follow == Follow::more;
+  send_flags_ = held_back_ ? MSG_MORE : 0;
   while (!bytes.empty()) {
     std::size_t sent = 0;
     const asio::error_code ec =
@@ -204,7 +252,17 @@ asio::awaitable<asio::error_code> TlsLink::write(std::span<const char> bytes) {
     if (ec) co_return ec;
     bytes = bytes.subspan(sent);
   }
+  send_flags_ = 0;
   co_return asio::error_code();
+}
+
+asio::error_code TlsLink::flush() {
+  if (!held_back_) return {};
+  held_back_ = false;
+  // Setting the option again sends whatever the kernel holds back at once.
+  asio::error_code ec;
+  socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+  return ec;
 }
 
 asio::awaitable<asio::error_code> TlsLink::shutdown_send() {
@@ -239,15 +297,15 @@ asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
   }
 
   const Deadline deadline(executor, limit, [&link] { link->close(); });
-  const auto [connect_ec] = co_await link->socket().async_connect(endpoint, use_nothrow);
-  if (connect_ec) co_return nullptr;
   asio::ip::tcp::socket& connected = link->socket();
+  connected.non_blocking(true, ec);
+  if (ec) co_return nullptr;
+  const asio::error_code connect_ec = co_await connect_socket(connected, endpoint);
+  if (connect_ec) co_return nullptr;
   connected.set_option(asio::socket_base::keep_alive(true), ec);
   if (ec) co_return nullptr;
   // A relay must not hold small writes back waiting for acknowledgements.
   connected.set_option(asio::ip::tcp::no_delay(true), ec);
-  if (ec) co_return nullptr;
-  connected.non_blocking(true, ec);
   if (ec) co_return nullptr;
   const asio::error_code handshake_ec = co_await link->handshake();
   if (handshake_ec) co_return nullptr;

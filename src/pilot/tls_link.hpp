@@ -47,13 +47,20 @@ class TlsLink {
   asio::awaitable<asio::error_code> handshake();
   // Some bytes, or asio::error::eof once the peer's close notice has arrived.
   asio::awaitable<std::pair<asio::error_code, std::size_t>> read_some(std::span<char> buffer);
-  asio::awaitable<asio::error_code> write(std::span<const char> bytes);
+  // `more`: further bytes follow at once, so the kernel may hold this record back to send it
+  // with the next ones in fewer, larger segments; flush() ends the holding.
+  enum class Follow { nothing, more };
+  asio::awaitable<asio::error_code> write(std::span<const char> bytes,
+                                          Follow follow = Follow::nothing);
+  asio::error_code flush();
   // Sends this side's close notice and then ends the TCP sending side; reading goes on.
   asio::awaitable<asio::error_code> shutdown_send();
 
  private:
   template <class Operation>
   asio::awaitable<asio::error_code> drive(Operation operation);
+  asio::awaitable<asio::error_code> wait_readable();
+  asio::awaitable<asio::error_code> wait_writable();
 
   asio::ip::tcp::socket socket_;
   TlsConfig config_;
@@ -62,6 +69,8 @@ class TlsLink {
   };
   std::unique_ptr<SSL, SslFree> ssl_;
   bool closed_ = false;
+  bool held_back_ = false;
+  int send_flags_ = 0;
 };
 
 // TCP connection with keep-alive plus the verified handshake (no SNI, the address as the name),
