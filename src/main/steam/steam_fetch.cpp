@@ -15,6 +15,22 @@ constexpr int kMaxJsonDepth = 512;
 
 Error error(std::string_view text) { return Error{std::string(text)}; }
 
+// The answer for a failed exchange; a body is only ever too large where a limit was set.
+std::string_view failure_text(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::client:
+      return kHttpError;
+    case HttpFailure::no_response:
+    case HttpFailure::status_refused:
+      return kUnavailable;
+    case HttpFailure::too_large:
+      return kTooLarge;
+    case HttpFailure::body:
+      return kBadResponse;
+  }
+  return kBadResponse;
+}
+
 Json member(const Json& value, const std::string& key) {
   if (!value.is_object()) return nullptr;
   const auto it = value.find(key);
@@ -45,18 +61,8 @@ Result<Json> fetch_store_json(const SteamSites& sites, std::string url, FetchCon
       .body_limit = std::nullopt,
       .redirect_policy = {},
   });
-  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
-    switch (*failure) {
-      case HttpFailure::client:
-        return error(kHttpError);
-      case HttpFailure::no_response:
-      case HttpFailure::status_refused:
-        return error(kUnavailable);
-      case HttpFailure::too_large:
-      case HttpFailure::body:
-        return error(kBadResponse);
-    }
-  }
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome))
+    return error(failure_text(*failure));
   Json parsed = parse_body(std::get<HttpReply>(outcome).body);
   if (parsed.is_discarded()) return error(kBadResponse);
   return parsed;
@@ -118,19 +124,8 @@ CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path
             return steam_redirect_policy(attempt, community);
           },
   });
-  if (const auto* failure = std::get_if<HttpFailure>(&outcome)) {
-    switch (*failure) {
-      case HttpFailure::client:
-        return error(kHttpError);
-      case HttpFailure::no_response:
-      case HttpFailure::status_refused:
-        return error(kUnavailable);
-      case HttpFailure::too_large:
-        return error(kTooLarge);
-      case HttpFailure::body:
-        return error(kBadResponse);
-    }
-  }
+  if (const auto* failure = std::get_if<HttpFailure>(&outcome))
+    return error(failure_text(*failure));
   std::string& body = std::get<HttpReply>(outcome).body;
   if (!is_valid_utf8(body)) return error(kBadResponse);
   return Json(std::move(body));
