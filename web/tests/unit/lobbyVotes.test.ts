@@ -66,7 +66,7 @@ describe("short list of shared games", () => {
     expect(moreGames(list, shown, votes ?? call.votes, shown)).toEqual({ changed: false, notice });
   });
 
-  it.each([
+  it.each<{ name: string; votes: Record<string, number>; game: number; shown: number[] }>([
     { name: "an unshown game replaces the first one without a ballot", votes: { lera: REPO }, game: CS2, shown: [REPO, CS2, PHASMO] },
     { name: "a shown game changes nothing", votes: {}, game: PHASMO, shown: [REPO, LETHAL, PHASMO] },
     { name: "every place pinned appends it", votes: { a: REPO, b: LETHAL, c: PHASMO }, game: CS2, shown: [REPO, LETHAL, PHASMO, CS2] },

@@ -58,9 +58,7 @@ export function enterDemoCall(
 ): CallStep {
   if (voiceModuleOpen) return { state, toast: { show: END_CALL_FIRST } };
   if (state.call && !force) return { state: { ...state, pending: entry, dialog: "switch" }, toast: undefined };
-  let current = state;
-  let toast: ToastChange;
-  if (force) ({ state: current, toast } = leaveDemoCall(state, effects));
+  const current = force ? leaveDemoCall(state, effects).state : state;
   const outcome = entry();
   if (!outcome.ok) return { state: current, toast: { show: outcome.message || COULD_NOT_JOIN } };
   return { state: { ...current, call: outcome.value, tab: "lobby", dialog: "" }, toast: "clear" };
