@@ -1,5 +1,5 @@
 import { sharedGames } from "../catalogue/sharedGames";
-import { personas, type Persona, type PersonaId, type PurposeId } from "../catalogue/personas";
+import { OWN_PERSONA, personas, type Persona, type PersonaId, type PurposeId } from "../catalogue/personas";
 import { translate } from "../i18n";
 import { defaultRoomFilters, roomMatches, type DemoCall, type DemoRoom, type Votes } from "./rooms";
 
@@ -139,7 +139,7 @@ export function createDemoRoomDirectory(): DemoRoomDirectory {
       if (!built || !roomMatches(built, defaultRoomFilters)) return { ok: false, message: SPOT_TAKEN };
       const seated = key === "horror" ? [...built.players, personas.ilya] : [...built.players];
       active = key;
-      return { ok: true, value: newDemoCall({ ...built, players: [...seated, personas.lera] }, key === "horror" ? horrorVotes : {}) };
+      return { ok: true, value: newDemoCall({ ...built, players: [...seated, personas[OWN_PERSONA]] }, key === "horror" ? horrorVotes : {}) };
     },
     create(form) {
       const title = form.title.trim();
@@ -155,7 +155,7 @@ export function createDemoRoomDirectory(): DemoRoomDirectory {
         description: form.description.trim(),
         capacity,
         purposes: [...form.purposes],
-        players: [personas.lera],
+        players: [personas[OWN_PERSONA]],
         tags: [...form.tags],
         open: true,
       };
@@ -184,7 +184,7 @@ export interface GroupChannel {
 }
 
 export function groupChannelRoom(group: GroupChannel): DemoCall {
-  const players: Persona[] = [...group.channel.map((id) => personas[id]), personas.lera];
+  const players: Persona[] = [...group.channel.map((id) => personas[id]), personas[OWN_PERSONA]];
   return newDemoCall({
     key: `group-${group.key}`,
     creator: group.channel[0] ?? "lera",
@@ -207,7 +207,7 @@ export function directCallRoom(persona: PersonaId): DemoCall {
     capacity: 2,
     purposes: [],
     open: false,
-    players: [personas.lera, personas[persona]],
+    players: [personas[OWN_PERSONA], personas[persona]],
     tags: [],
   });
 }

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
-import { NO_DATA, personas, type Persona } from "../catalogue/personas";
+import { NO_DATA, OWN_PERSONA, type Persona } from "../catalogue/personas";
 import { translate } from "../i18n";
-import { localProfile } from "../profile/profileRecord";
+import { useLocalProfile } from "../profile/profileRecord";
 import { LeaveButton, ReactionPicker, RecruitButton } from "./callControls";
 import { DemoChat } from "./demoChat";
 import { DemoVotes } from "./demoVotes";
@@ -32,7 +32,7 @@ export function hiddenLibraryCall(call: DemoCall): DemoCall {
 /** The lobby tab during a demo call: seats, controls, chat and the game vote. */
 export function DemoRoomView({ call, vote, leave, recruit, profile, notify, hidden }: DemoRoomViewProps) {
   const slots = useLobbySlots();
-  const { bio } = localProfile();
+  const { bio } = useLocalProfile();
   const [reaction, setReaction] = useState<string | undefined>(undefined);
   const microphone = slots.microphone;
   const micOn = microphone?.on ?? false;
@@ -41,7 +41,7 @@ export function DemoRoomView({ call, vote, leave, recruit, profile, notify, hidd
   const maxHidden = hidden && room.players.some((player) => player.id === "max");
 
   const roster = room.players.map((player) =>
-    player.id === personas.lera.id
+    player.id === OWN_PERSONA
       ? { id: "self", name: bio.name, avatar: player.id }
       : { id: player.id, name: translate(player.name), avatar: player.id },
   );
@@ -55,7 +55,7 @@ export function DemoRoomView({ call, vote, leave, recruit, profile, notify, hidd
       <div class="conversation" ref={microphone?.waveRef}>
         <div class={`faces count${room.players.length}`}>
           {room.players.map((player) => {
-            const mine = player.id === personas.lera.id;
+            const mine = player.id === OWN_PERSONA;
             return (
               <SeatTile
                 key={player.id}

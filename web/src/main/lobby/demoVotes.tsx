@@ -2,7 +2,7 @@ import { useState } from "preact/hooks";
 import { Check, ExternalLink, Gift } from "lucide-preact";
 import { gameName } from "../catalogue/games";
 import { GameIcon } from "../catalogue/gameViews";
-import { personaGenitive, personas, type Persona } from "../catalogue/personas";
+import { personaGenitive, OWN_PERSONA, type Persona } from "../catalogue/personas";
 import { pluralForm } from "../catalogue/pluralForm";
 import { sharedGames } from "../catalogue/sharedGames";
 import { translate } from "../i18n";
@@ -118,7 +118,7 @@ export function DemoVotes({ call, vote, notify }: DemoVotesProps) {
                       {gameName(game)}
                       <small class="pink">{`${translate("Нет у")} ${translate(personaGenitive[missing.id])}`}</small>
                     </button>
-                    {missing.id === personas.lera.id ? (
+                    {missing.id === OWN_PERSONA ? (
                       <ExternalLink aria-hidden="true" />
                     ) : (
                       <button

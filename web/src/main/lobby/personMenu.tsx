@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 import { ChevronDown, Phone, Star } from "lucide-preact";
-import { personas, type PersonaId } from "../catalogue/personas";
+import { OWN_PERSONA, personas, type PersonaId } from "../catalogue/personas";
 import { AnchoredPopover } from "../components/anchoredPopover";
 import { translate } from "../i18n";
 import { FeedbackPanel } from "./feedbackPanel";
@@ -37,7 +37,7 @@ export function usePersonMenu(call: (person: MenuPerson) => void, busy: boolean,
   const [reporting, setReporting] = useState(false);
 
   const open: PersonMenu["open"] = (event, person, closeSettings) => {
-    if (!person || person.mine || (!access && person.id === personas.lera.id)) return;
+    if (!person || person.mine || (!access && person.id === OWN_PERSONA)) return;
     event.preventDefault();
     event.stopPropagation();
     setReporting(false);

@@ -1,6 +1,6 @@
 import { MessageSquare } from "lucide-preact";
 import { gameName } from "../catalogue/games";
-import { personas, type Persona } from "../catalogue/personas";
+import { OWN_PERSONA, personas, type Persona } from "../catalogue/personas";
 import { sharedGames } from "../catalogue/sharedGames";
 import { translate } from "../i18n";
 import { avatarUrl } from "../../shared/avatar";
@@ -22,7 +22,7 @@ export function PersonaProfileDialog({ persona, maxLibraryHidden, message }: Per
   const levels = useVolumeLevels();
   const name = translate(persona.name);
   const hidden = persona.id === "max" && maxLibraryHidden;
-  const shared = sharedGames([persona, personas.lera]).shared;
+  const shared = sharedGames([persona, personas[OWN_PERSONA]]).shared;
   return (
     <div class="stack profile">
       <div class="identity">

@@ -1,7 +1,7 @@
 import { Gamepad2, Users } from "lucide-preact";
 import { gameName } from "../catalogue/games";
 import { GameIcon } from "../catalogue/gameViews";
-import { personas, type Persona } from "../catalogue/personas";
+import { OWN_PERSONA, personas, type Persona } from "../catalogue/personas";
 import { pluralForm } from "../catalogue/pluralForm";
 import { sharedGames } from "../catalogue/sharedGames";
 import { translate } from "../i18n";
@@ -21,7 +21,7 @@ export interface RoomCardProps {
 }
 
 function sharedLine(room: DemoRoom): string {
-  const players = room.players.some((player) => player.id === personas.lera.id) ? room.players : [...room.players, personas.lera];
+  const players = room.players.some((player) => player.id === OWN_PERSONA) ? room.players : [...room.players, personas[OWN_PERSONA]];
   const games = sharedGames(players);
   if (games.hidden) return translate("Нет данных");
   const n = games.shared.length;

@@ -1,11 +1,11 @@
 import type { ComponentChildren } from "preact";
 import { Star, Users } from "lucide-preact";
 import { gameName } from "../catalogue/games";
-import { demoRatings, personas, type Persona } from "../catalogue/personas";
+import { demoRatings, OWN_PERSONA, type Persona } from "../catalogue/personas";
 import { meanRating, ratedCount, ratingText, validRating } from "../catalogue/ratings";
 import { ModalDialog } from "../components/modalDialog";
 import { translate } from "../i18n";
-import { localProfile } from "../profile/profileRecord";
+import { useLocalProfile } from "../profile/profileRecord";
 import { avatarUrl, initialAvatar } from "../../shared/avatar";
 import { CreatorMark } from "./personBadges";
 import { PurposeList } from "./purposes";
@@ -35,7 +35,7 @@ function isPersona(player: DetailsPlayer): player is Persona {
 export function detailsEntries(players: readonly DetailsPlayer[], ownName: string): DetailsEntry[] {
   return players.map((player) => {
     if (!isPersona(player)) return { id: player.id, name: player.name, rating: player.rating };
-    const name = player.id === personas.lera.id ? ownName : translate(player.name);
+    const name = player.id === OWN_PERSONA ? ownName : translate(player.name);
     return { id: player.id, name, rating: demoRatings[player.id], picture: avatarUrl(player.id) };
   });
 }
@@ -58,7 +58,7 @@ function creatorText(room: Room<DetailsPlayer>, entries: readonly DetailsEntry[]
 }
 
 function Facts({ room, extra }: { room: Room<DetailsPlayer>; extra?: ComponentChildren }) {
-  const { bio } = localProfile();
+  const { bio } = useLocalProfile();
   const entries = detailsEntries(room.players, bio.name);
   const ratings = entries.map((entry) => entry.rating);
   const mean = meanRating(ratings);

@@ -1,7 +1,7 @@
 import { Mic, MicOff } from "lucide-preact";
-import { personas, type Persona } from "../catalogue/personas";
+import { OWN_PERSONA, type Persona } from "../catalogue/personas";
 import { translate } from "../i18n";
-import { localProfile } from "../profile/profileRecord";
+import { useLocalProfile } from "../profile/profileRecord";
 import { avatarUrl } from "../../shared/avatar";
 import { CreatorMark, StarScore } from "./personBadges";
 import { PersonCard } from "./personCard";
@@ -18,9 +18,9 @@ export interface SeatTileProps {
 
 /** A persona's seat in the demo; the user's own seat shows the profile's name and age. */
 export function SeatTile({ player, creator, profile, small = false, live = false, muted = false }: SeatTileProps) {
-  const { bio } = localProfile();
+  const { bio } = useLocalProfile();
   const levels = useVolumeLevels();
-  const mine = player.id === personas.lera.id;
+  const mine = player.id === OWN_PERSONA;
   const name = mine ? bio.name : translate(player.name);
   const age = mine ? bio.age : player.age;
   let label = `${translate("Профиль")} ${name}`;

@@ -1,9 +1,10 @@
 import { GalleryHorizontalEnd, Table2 } from "lucide-preact";
-import { roomViewOf, translate, preference, type RoomView } from "../i18n";
+import { translate } from "../i18n";
+import { roomViewOf, usePreference, type RoomView } from "../preferences";
 
 /** The rooms tab's view choice, kept in the "view" preference. */
 export function useRoomView(): [RoomView, (view: RoomView) => void] {
-  const [stored, write] = preference("view");
+  const [stored, write] = usePreference("view");
   return [
     roomViewOf(stored),
     (view) => {

@@ -4,7 +4,7 @@ import { BadgePercent, CalendarDays, ChevronDown, Dices, Gamepad2, Gift, Shuffle
 import { gameName } from "../catalogue/games";
 import { GameIcon } from "../catalogue/gameViews";
 import { translate } from "../i18n";
-import { localProfile } from "../profile/profileRecord";
+import { useLocalProfile } from "../profile/profileRecord";
 import { smartCandidates, smartReason, type SmartInputs } from "./smartPick";
 import { useLobbySlots } from "./slots";
 
@@ -35,7 +35,7 @@ const SECTIONS = [
 export function VoteAside(props: VoteAsideProps) {
   const { candidates, ballots, roomGames, playerCount, select, random, randomResult, more, notify, gift, likes = [], content } = props;
   const slots = useLobbySlots();
-  const { saved } = localProfile();
+  const { saved } = useLocalProfile();
   const [section, setSection] = useState<number | undefined>(0);
   const [giftGame, setGiftGame] = useState<number | undefined>(undefined);
   const inputs: SmartInputs = { candidates, ballots, roomGames, playerCount, favourites: [...likes, ...(saved?.likes ?? [])] };
