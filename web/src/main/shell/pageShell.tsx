@@ -1,5 +1,5 @@
 import { useCallback, useState } from "preact/hooks";
-import { AudioLines, Plus, Users } from "lucide-preact";
+import { AudioLines, Users } from "lucide-preact";
 import { translate } from "../i18n";
 import { useUiScale } from "../preferences";
 import type { VoiceMode } from "../../load/voiceModuleProps";
@@ -9,20 +9,21 @@ import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { ProfileEditor } from "../profile/profileEditor";
+import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
 import { AccountMenu } from "./accountMenu";
-import { dialogTitles, type ShellDialog } from "./dialogTitles";
+import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
 import { VoiceModuleHost } from "./voiceModule";
 
-type OpenDialog = Exclude<ShellDialog, "about"> | "";
-
-function DialogContent({ name, person, alias, close }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void }) {
+function DialogContent({ name, person, alias, close, lobby }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby }) {
+  const fromLobby = lobby.dialogContent(name, person);
+  if (fromLobby !== undefined) return fromLobby;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog />;
+      return <SettingsDialog>{lobby.settingsControls}</SettingsDialog>;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -41,7 +42,7 @@ export function PageShell() {
   const [dialog, setDialog] = useState<OpenDialog>("");
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
-  const [toast, showToast] = useToast();
+  const [toast, showToast, clearToast] = useToast();
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -56,9 +57,21 @@ export function PageShell() {
     setDialog("");
   }, []);
 
+  const lobby = useDemoLobby({
+    tab,
+    setTab,
+    dialog,
+    setDialog,
+    voiceModuleOpen: mode !== undefined,
+    accountOpen,
+    showToast,
+    clearToast,
+    openProfile,
+  });
+
   const paused = dialog !== "" || accountOpen;
   const navigation = (
-    <NavigationBar tab={tab} groupCall={false} showTab={setTab} openAlerts={() => setDialog("alerts")} />
+    <NavigationBar tab={tab} groupCall={lobby.groupCall} showTab={setTab} openAlerts={() => setDialog("alerts")} />
   );
   const accountMenu = (
     <AccountMenu
@@ -77,10 +90,12 @@ export function PageShell() {
       <div class="app">
         {mode === undefined ? (
           <>
-            <header class={tab === "home" ? "homeHeader" : undefined}>
+            <header class={tab === "home" ? "homeHeader" : lobby.roomHeader ? "roomHeader" : undefined}>
               <Brand />
+              {lobby.roomHeader}
               {tab === "home" && (
                 <>
+                  {!lobby.call && (
                   <div class="pilotLinks">
                     <button type="button" class="pilotButton" onClick={() => setMode("live")}>
                       <Users aria-hidden="true" />
@@ -91,15 +106,17 @@ export function PageShell() {
                       {translate("Звонок по коду")}
                     </button>
                   </div>
-                  <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
-                    <Plus aria-hidden="true" />
-                    {translate("Создать комнату")}
-                  </button>
+                  )}
+                  {lobby.homeFilters}
+                  {lobby.createButton}
                 </>
               )}
             </header>
+            {lobby.callBar}
             {navigation}
             <div class="accountDock">{accountMenu}</div>
+            {lobby.roomView}
+            {tab === "home" && lobby.feed}
           </>
         ) : (
           <VoiceModuleHost
@@ -112,16 +129,18 @@ export function PageShell() {
             paused={paused}
             setAlias={setAlias}
             editProfile={() => openProfile(OWN_PERSONA)}
+            demoRoomsFeed={lobby.feed}
           />
         )}
-        {dialog !== "" && (
+        {lobby.aboutDialog}
+        {dialog !== "" && dialog !== "about" && (
           <ModalDialog
             key={dialog}
             title={translate(dialogTitles[dialog])}
             width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
             close={closeDialog}
           >
-            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
+            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
           </ModalDialog>
         )}
         {toast && (
