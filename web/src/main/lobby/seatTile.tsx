@@ -48,15 +48,17 @@ export function SeatTile({ player, creator, profile, small = false, live = false
       </span>
       <span class="personLabel">
         {!small && (muted ? <MicOff aria-hidden="true" class="pink" /> : <Mic aria-hidden="true" />)}
-        <span class="truncate">{name}</span>
-        {small ? `, ${age}` : mine ? ` ${translate("(вы)")}` : null}
+        <span class="truncate">
+          {name}
+          {small ? `, ${age}` : mine ? ` ${translate("(вы)")}` : null}
+        </span>
       </span>
       <StarScore demo={player.id} />
     </button>
   );
   if (mine) return tile;
   return (
-    <PersonCard small name={name} value={levels.level(player.id)} change={(level) => levels.change(player.id, level)}>
+    <PersonCard small={small} name={name} value={levels.level(player.id)} change={(level) => levels.change(player.id, level)}>
       {tile}
     </PersonCard>
   );
