@@ -137,7 +137,13 @@ export function PageShell() {
           <ModalDialog
             key={dialog}
             title={translate(dialogTitles[dialog])}
-            width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
+            width={
+              dialog === "profile" && profilePerson === OWN_PERSONA
+                ? "editor"
+                : dialog === "create" || dialog === "recruit"
+                  ? "roomForm"
+                  : undefined
+            }
             close={closeDialog}
           >
             <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
