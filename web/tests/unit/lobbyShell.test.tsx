@@ -139,7 +139,7 @@ describe("the demo lobby in the shell", () => {
 
   it("the filters apply numbers and keep the filters on invalid ages; reset always resets", () => {
     const host = mount(<PageShell />);
-    act(() => host.querySelector<HTMLButtonElement>(".topFilters button.round")!.click());
+    act(() => host.querySelector<HTMLButtonElement>(".topFilters > button.round")!.click());
     const select = host.querySelector<HTMLSelectElement>("dialog select")!;
     act(() => {
       select.value = "4";
@@ -148,9 +148,9 @@ describe("the demo lobby in the shell", () => {
     press(host, "Применить");
     expect(host.querySelector("dialog")).toBeNull();
     expect(host.querySelector(".deckPosition")?.textContent).toBe("1 из 3");
-    expect(host.querySelector(".topFilters button.round")?.getAttribute("aria-pressed")).toBe("true");
+    expect(host.querySelector(".topFilters > button.round")?.getAttribute("aria-pressed")).toBe("true");
 
-    act(() => host.querySelector<HTMLButtonElement>(".topFilters button.round")!.click());
+    act(() => host.querySelector<HTMLButtonElement>(".topFilters > button.round")!.click());
     type(host.querySelector<HTMLInputElement>("dialog input[name=min]")!, "40");
     type(host.querySelector<HTMLInputElement>("dialog input[name=max]")!, "30");
     press(host, "Применить");
