@@ -178,9 +178,11 @@ export function RoomCarousel<T extends CarouselItem>({ items, index, select, pau
   };
 
   const front = item?.key;
+  // A step or snap-back still running when the front card or the number of cards changes (a filter set
+  // mid-flight) is dropped, so it never selects by an index of the old list.
   useLayoutEffect(() => {
     resetMotion();
-  }, [front, count > 1]);
+  }, [front, count]);
   useEffect(() => () => resetMotion(), []);
   useEffect(() => {
     // A pause (a dialog opening) ends a running drag as a cancel.
