@@ -87,6 +87,18 @@ describe("room carousel with a real pointer", () => {
     await expect.poll(() => position(page)).toBe("7 из 7");
   });
 
+  it("a filter set while a card flies out keeps the front at the first room", async () => {
+    const page = await openLobby();
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.keyboard.press("ArrowRight");
+    await page.locator('.recentIcons button[aria-label="Lethal Company"]').click();
+    await page.waitForTimeout(500);
+    expect(await position(page)).toBe("1 из 2");
+    expect(await frontTitle(page)).toBe("Хорроры на вечер");
+    expect(errors).toEqual([]);
+  });
+
   it("with reduced motion a step takes effect at once", async () => {
     const page = await newPage(WELCOMED, { init: HOST_BRIDGE });
     await page.emulateMedia({ reducedMotion: "reduce" });
