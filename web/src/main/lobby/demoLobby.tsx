@@ -19,7 +19,7 @@ import { RoomFilterForm } from "./roomFilterForm";
 import { RoomForm } from "./roomForm";
 import { RoomHeader } from "./roomHeader";
 import { defaultRoomFilters, filtersActive, roomKind, type DemoCall, type DemoRoom, type RoomFilters } from "./rooms";
-import { useLobbySlots } from "./slots";
+import type { LobbySlots } from "./slots";
 import { ViewToggle } from "./viewToggle";
 
 export type OpenDialog = ShellDialog | "";
@@ -34,6 +34,8 @@ export interface DemoLobbyInputs {
   showToast: (text: string) => void;
   clearToast: () => void;
   openProfile: (person: PersonaId) => void;
+  /** The pieces other parts hand the lobby; the same ones the shell provides to the views below it. */
+  slots: LobbySlots;
 }
 
 /** What the shell places: header parts, the call bar, the room view, the feed and the lobby's dialogs. */
@@ -61,8 +63,7 @@ export interface DemoLobby {
 const LETHAL = 1966720;
 
 export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
-  const { tab, setTab, dialog, setDialog, voiceModuleOpen, accountOpen, showToast, clearToast, openProfile } = inputs;
-  const slots = useLobbySlots();
+  const { tab, setTab, dialog, setDialog, voiceModuleOpen, accountOpen, showToast, clearToast, openProfile, slots } = inputs;
   const [directory] = useState(createDemoRoomDirectory);
   const [call, setCall] = useState<DemoCall | undefined>(undefined);
   const [pending, setPending] = useState<CallEntry | undefined>(undefined);

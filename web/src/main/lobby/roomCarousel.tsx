@@ -249,12 +249,13 @@ export function RoomCarousel<T extends CarouselItem>({ items, index, select, pau
         ref={card}
         class={["room", variant].filter(Boolean).join(" ")}
         onPointerDown={(event) => {
+          // A drag whose closing click never came must not swallow this press's click.
+          swallowClick.current = false;
           if (event.button !== 0 || !event.isPrimary || live.current.count <= 1 || live.current.paused || flying.current) return;
           generation.current += 1;
           cancelAnimations();
           clearShaping();
           card.current?.style.removeProperty("transform");
-          swallowClick.current = false;
           drag.current = { pointer: event.pointerId, startX: event.clientX, dx: 0, dragging: false };
         }}
         onPointerMove={(event) => {

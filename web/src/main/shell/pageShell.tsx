@@ -10,7 +10,9 @@ import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { ProfileEditor } from "../profile/profileEditor";
 import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
+import { LobbySlotsContext } from "../lobby/slots";
 import { VolumeLevelsContext, useVolumeLevelState } from "../lobby/volumeLevels";
+import { lobbySlots } from "./lobbySlots";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
@@ -69,6 +71,7 @@ export function PageShell() {
     showToast,
     clearToast,
     openProfile,
+    slots: lobbySlots,
   });
 
   const paused = dialog !== "" || accountOpen;
@@ -89,76 +92,78 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-      <VolumeLevelsContext.Provider value={volumeLevels}>
-        <div class="app">
-          {mode === undefined ? (
-            <>
-              <header class={tab === "home" ? "homeHeader" : lobby.roomHeader ? "roomHeader" : undefined}>
-                <Brand />
-                {lobby.roomHeader}
-                {tab === "home" && (
-                  <>
-                    {!lobby.call && (
-                      <div class="pilotLinks">
-                        <button type="button" class="pilotButton" onClick={() => setMode("live")}>
-                          <Users aria-hidden="true" />
-                          {translate("Живые комнаты")}
-                        </button>
-                        <button type="button" class="pairLink" onClick={() => setMode("pair")}>
-                          <AudioLines aria-hidden="true" />
-                          {translate("Звонок по коду")}
-                        </button>
-                      </div>
-                    )}
-                    {lobby.homeFilters}
-                    {lobby.createButton}
-                  </>
-                )}
-              </header>
-              {lobby.callBar}
-              {navigation}
-              <div class="accountDock">{accountMenu}</div>
-              {lobby.roomView}
-              {tab === "home" && lobby.feed}
-            </>
-          ) : (
-            <VoiceModuleHost
-              mode={mode}
-              close={closeVoiceModule}
-              tab={tab}
-              setTab={setTab}
-              navigation={navigation}
-              accountMenu={accountMenu}
-              paused={paused}
-              setAlias={setAlias}
-              editProfile={() => openProfile(OWN_PERSONA)}
-              demoRoomsFeed={lobby.feed}
-            />
-          )}
-          {lobby.aboutDialog}
-          {dialog !== "" && dialog !== "about" && (
-            <ModalDialog
-              key={dialog}
-              title={translate(dialogTitles[dialog])}
-              width={
-                dialog === "profile" && profilePerson === OWN_PERSONA
-                  ? "editor"
-                  : dialog === "create" || dialog === "recruit"
-                    ? "roomForm"
-                    : undefined
-              }
-              close={closeDialog}
-            >
-              <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
-            </ModalDialog>
-          )}
-          {toast && (
-            <div class="toast" role="status">
-              {toast}
-            </div>
-          )}
-        </div>
-      </VolumeLevelsContext.Provider>
+      <LobbySlotsContext.Provider value={lobbySlots}>
+        <VolumeLevelsContext.Provider value={volumeLevels}>
+          <div class="app">
+            {mode === undefined ? (
+              <>
+                <header class={tab === "home" ? "homeHeader" : lobby.roomHeader ? "roomHeader" : undefined}>
+                  <Brand />
+                  {lobby.roomHeader}
+                  {tab === "home" && (
+                    <>
+                      {!lobby.call && (
+                        <div class="pilotLinks">
+                          <button type="button" class="pilotButton" onClick={() => setMode("live")}>
+                            <Users aria-hidden="true" />
+                            {translate("Живые комнаты")}
+                          </button>
+                          <button type="button" class="pairLink" onClick={() => setMode("pair")}>
+                            <AudioLines aria-hidden="true" />
+                            {translate("Звонок по коду")}
+                          </button>
+                        </div>
+                      )}
+                      {lobby.homeFilters}
+                      {lobby.createButton}
+                    </>
+                  )}
+                </header>
+                {lobby.callBar}
+                {navigation}
+                <div class="accountDock">{accountMenu}</div>
+                {lobby.roomView}
+                {tab === "home" && lobby.feed}
+              </>
+            ) : (
+              <VoiceModuleHost
+                mode={mode}
+                close={closeVoiceModule}
+                tab={tab}
+                setTab={setTab}
+                navigation={navigation}
+                accountMenu={accountMenu}
+                paused={paused}
+                setAlias={setAlias}
+                editProfile={() => openProfile(OWN_PERSONA)}
+                demoRoomsFeed={lobby.feed}
+              />
+            )}
+            {lobby.aboutDialog}
+            {dialog !== "" && dialog !== "about" && (
+              <ModalDialog
+                key={dialog}
+                title={translate(dialogTitles[dialog])}
+                width={
+                  dialog === "profile" && profilePerson === OWN_PERSONA
+                    ? "editor"
+                    : dialog === "create" || dialog === "recruit"
+                      ? "roomForm"
+                      : undefined
+                }
+                close={closeDialog}
+              >
+                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
+              </ModalDialog>
+            )}
+            {toast && (
+              <div class="toast" role="status">
+                {toast}
+              </div>
+            )}
+          </div>
+        </VolumeLevelsContext.Provider>
+      </LobbySlotsContext.Provider>
     </ToastContext.Provider>
   );
 }
