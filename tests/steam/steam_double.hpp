@@ -34,7 +34,8 @@ ScriptedReply redirect(int status, std::string location);
 
 class SteamDouble {
  public:
-  SteamDouble();
+  // Listens on 127.0.0.1:`port`; 0 takes any free port.
+  explicit SteamDouble(std::uint16_t port = 0);
   ~SteamDouble();
   SteamDouble(const SteamDouble&) = delete;
   SteamDouble& operator=(const SteamDouble&) = delete;
