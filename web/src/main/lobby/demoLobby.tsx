@@ -1,6 +1,6 @@
 import type { VNode } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { Plus, SlidersHorizontal } from "lucide-preact";
+import { ChevronDown, Plus, SlidersHorizontal } from "lucide-preact";
 import { gameName } from "../catalogue/games";
 import { OWN_PERSONA, personas, type Persona, type PersonaId } from "../catalogue/personas";
 import { translate } from "../i18n";
@@ -154,9 +154,7 @@ export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
         onClick={() => setDialog("games")}
       >
         {filters.game ? gameName(filters.game) : translate("Все игры")}
-        <span aria-hidden="true" class="expand">
-          ▾
-        </span>
+        <ChevronDown aria-hidden="true" class="expand" />
       </button>
       <button type="button" class="round" aria-label={translate("Фильтры")} title={translate("Фильтры")} aria-pressed={filtersActive(filters)} onClick={() => setDialog("filters")}>
         <SlidersHorizontal aria-hidden="true" />
