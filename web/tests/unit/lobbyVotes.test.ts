@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { NO_DATA, personas } from "../../src/main/catalogue/personas";
 import { sharedGames } from "../../src/main/catalogue/sharedGames";
+import { hiddenLibraryCall } from "../../src/main/lobby/demoRoomView";
 import { createDemoRoomDirectory } from "../../src/main/lobby/demoRoomDirectory";
 import { firstShortlist, moreGames, refreshShortlist, showGame } from "../../src/main/lobby/shortlist";
 import { smartCandidates, smartReason, type SmartInputs } from "../../src/main/lobby/smartPick";
@@ -114,5 +116,18 @@ describe("smart list", () => {
     expect(five).not.toContain(LETHAL);
     expect(five).toContain(REPO);
     expect(five).toContain(TERRARIA);
+  });
+});
+
+describe("hidden-library copy", () => {
+  it("hides Max's games and the votes in a copy only", () => {
+    const horror = joined("horror");
+    const copy = hiddenLibraryCall(horror);
+    expect(copy.room.players.find((p) => p.id === "max")?.library).toBe(NO_DATA);
+    expect(copy.votes).toEqual({});
+    expect(sharedGames(copy.room.players).hidden).toBe(true);
+    expect(personas.max.library).not.toBe(NO_DATA);
+    expect(horror.room.players.find((p) => p.id === "max")?.library).toBe(personas.max.library);
+    expect(Object.keys(horror.votes)).toHaveLength(4);
   });
 });
