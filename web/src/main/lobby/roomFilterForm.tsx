@@ -58,9 +58,9 @@ export function RoomFilterForm({ filters, live, update }: RoomFilterFormProps) {
         </select>
       </label>
       {!live && (
-        <fieldset class="stack">
+        <fieldset class="ageRange">
           <legend>{translate("Возраст участников · только 18+")}</legend>
-          <div class="flex gap-4">
+          <div>
             <label class="stack">
               <span>{translate("От")}</span>
               <input type="number" name="min" required step={1} min={18} max={Math.min(99, toNumber)} value={from} onInput={(event) => setFrom(event.currentTarget.value)} />
