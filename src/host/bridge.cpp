@@ -24,8 +24,8 @@ Result<const Json*> lookup(const Call& call, std::string_view key) {
     const auto it = call.args.find(key);
     if (it != call.args.end()) return &*it;
   }
-  return invalid_argument(call, key, "command " + call.name + " missing required key " +
-                                         std::string(key));
+  return invalid_argument(call, key,
+                          "command " + call.name + " missing required key " + std::string(key));
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ Result<host::PageChannelPtr> arg_channel(const Call& call, std::string_view key)
   host::PageChannelPtr channel =
       call.resolve_channel ? call.resolve_channel(*found.value()) : nullptr;
   if (channel) return channel;
-  return invalid_argument(call, key, "invalid type: " + json_kind(*found.value()) +
-                                         ", expected a page channel");
+  return invalid_argument(
+      call, key, "invalid type: " + json_kind(*found.value()) + ", expected a page channel");
 }
 
 }  // namespace morvast_app::bridge
