@@ -87,7 +87,9 @@ config::Context build_on_config_thread(const ContextBuilder& build,
   if (job.panicked || !job.context) {
     std::fputs("the generated context panicked during creation\n", stderr);
     std::fflush(stderr);
-    std::exit(kFailureExitCode);
+    // As the panic path: the task runtime's workers run, so no exit-time work may tear down
+    // what they use.
+    std::_Exit(kFailureExitCode);
   }
   return std::move(*job.context);
 }

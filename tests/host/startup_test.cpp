@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -53,6 +54,22 @@ TEST(ConfigThread, APanickingBuilderEndsTheProcessWith101) {
                   empty),
               ::testing::ExitedWithCode(101),
               "no configuration today(.|\n)*generated context panicked during creation");
+}
+
+// Stands for the process's exit-time work (static destructors, exit handlers), which must not run
+// while the task runtime's workers still use what it tears down.
+void exit_work_ran() { std::_Exit(7); }
+
+TEST(ConfigThread, APanickingBuilderEndsTheProcessWithoutItsExitTimeWork) {
+  const assets::AssetSet empty({}, {}, {});
+  EXPECT_EXIT(
+      {
+        std::atexit(exit_work_ran);
+        startup::build_on_config_thread(
+            [](const assets::AssetSet&) -> config::Context { throw std::runtime_error("none"); },
+            empty);
+      },
+      ::testing::ExitedWithCode(101), "generated context panicked during creation");
 }
 
 // Limits the address space to what is in use plus 1 MiB, so that no 8 MiB stack can be mapped.
