@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "assets/asset_set.hpp"
 #include "host/qt/qt_host.hpp"
@@ -96,12 +97,49 @@ TEST(ConfigThread, AThreadThatCannotBeCreatedEndsTheProcessWith101) {
       ::testing::ExitedWithCode(101), "unable to create thread with 8MiB stack: .+");
 }
 
-TEST(EngineFlags, AddTheSandboxSwitchOnlyAsRootAndKeepInheritedFlags) {
-  EXPECT_EQ(host::qt::engine_flags("--a --b", false, nullptr), "--a --b --process-per-site");
-  EXPECT_EQ(host::qt::engine_flags("--a --b", true, nullptr),
-            "--a --b --process-per-site --no-sandbox");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, ""), "--a --process-per-site");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, "--c"), "--a --process-per-site --c");
+TEST(HostArguments, PutXcbUnlessChosenThenTheSwitchesWithTheSandboxOneOnlyAsRoot) {
+  using Arguments = std::vector<std::string>;
+  struct Case {
+    std::string name;
+    bool as_root;
+    const char* platform_variable;
+    const char* inherited;
+    Arguments expected;
+  };
+  const std::vector<Case> cases = {
+      {"user, nothing chosen",
+       false,
+       nullptr,
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"root",
+       true,
+       nullptr,
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site",
+        "--no-sandbox"}},
+      {"platform variable empty",
+       false,
+       "",
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"platform chosen by the user",
+       false,
+       "wayland",
+       nullptr,
+       {"morvast", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"switches the user asked for come last",
+       true,
+       nullptr,
+       " --c  --d=1 ",
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site",
+        "--no-sandbox", "--c", "--d=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::qt::host_arguments(" --a  --b ", c.as_root, c.platform_variable, c.inherited),
+              c.expected);
+  }
 }
 
 TEST(UrlOpener, RefusesWhatIsNoAbsoluteUrl) {
