@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvast/build_settings.hpp"
+#include "config/build_settings.hpp"
 #include "support/fake_host.hpp"
 
 namespace morvast_app::app_commands {

@@ -88,7 +88,7 @@ Command profile_fetch_command(const SteamSites& sites, const Threads& threads, b
 }  // namespace
 
 Result<void> register_commands(host::Dispatcher& dispatcher) {
-  return register_commands(dispatcher, SteamSites::production());
+  return register_commands(dispatcher, SteamSites::configured());
 }
 
 Result<void> register_commands(host::Dispatcher& dispatcher, SteamSites sites) {

@@ -10,7 +10,7 @@
 
 namespace morvast_app::steam {
 
-// Against the public Steam sites of the build settings.
+// Against the Steam sites of the build settings.
 Result<void> register_commands(host::Dispatcher& dispatcher);
 
 // Against the given sites (tests point these at a local double).
