@@ -23,7 +23,8 @@ struct Overlay {
   bool stopping = false;
   // Raised when the roster turns from empty to non-empty or back, and when stopping is set.
   std::condition_variable wake;
-  // The overlay thread once started; it uses the host's app, so it is joined before that goes.
+  // The overlay thread once started. It uses the host's app, so stop_following joins it before
+  // the app goes (and so before this state goes).
   std::thread follower;
 };
 
