@@ -1,7 +1,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { writePreference } from "../../src/main/i18n/preferences";
+import { writePreference } from "../../src/main/preferences";
 import { hostPaths, linkPlatforms, platformHosts } from "../../src/main/links/linkPlatforms";
 import { BLOCKED_TEXT, isBlockedWord, matchingPlatforms, screenLinks, showText } from "../../src/main/links/linkSafety";
 import { DomainSearch } from "../../src/main/links/safetyNotice";

@@ -1,7 +1,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { writePreference } from "../../src/main/i18n/preferences";
+import { writePreference } from "../../src/main/preferences";
 import { supportEmail } from "../../src/main/platform/deploymentSettings";
 import {
   liveLogin,
