@@ -1,5 +1,6 @@
 import { translate } from "../i18n";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
+import { SafetyNotice } from "../links/safetyNotice";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -39,6 +40,7 @@ export function SettingsDialog() {
   return (
     <div class="stack">
       <ScaleChooser />
+      <SafetyNotice compact />
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",

@@ -8,6 +8,8 @@ import { SettingsDialog } from "../appearance/settingsDialog";
 import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
+import { allDemoGroups, type DemoGroup } from "../messaging/demo/demoData";
+import { DemoSocialPage } from "../messaging/demo/demoSocialPage";
 import { ProfileEditor } from "../profile/profileEditor";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles, type ShellDialog } from "./dialogTitles";
@@ -42,6 +44,8 @@ export function PageShell() {
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
   const [toast, showToast] = useToast();
+  const [demoGroup, setDemoGroup] = useState<DemoGroup>(() => allDemoGroups()[0]);
+  const [demoPersona, setDemoPersona] = useState<PersonaId>("anya");
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -112,6 +116,20 @@ export function PageShell() {
             paused={paused}
             setAlias={setAlias}
             editProfile={() => openProfile(OWN_PERSONA)}
+          />
+        )}
+        {(tab === "groups" || tab === "messages") && mode !== "live" && (
+          <DemoSocialPage
+            key={tab}
+            tab={tab}
+            group={demoGroup}
+            setGroup={setDemoGroup}
+            persona={demoPersona}
+            setPersona={setDemoPersona}
+            busy={mode !== undefined}
+            openProfile={openProfile}
+            inGroupCall={false}
+            recruiting={false}
           />
         )}
         {dialog !== "" && (
