@@ -64,7 +64,6 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     entry.body = body;
     const action = typeof body.action === "string" && Object.hasOwn(actions, body.action) ? actions[body.action] : undefined;
     const hook = hooks.take(path, body.action);
-    if (hook?.delayMs) await new Promise((done) => setTimeout(done, hook.delayMs));
     if (hook?.refuse) return send(hook.status ?? 403, { error: hook.refuse });
     if (!action) return send(400, { error: "invalid" });
     let status = 200;
@@ -76,6 +75,8 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
       status = error.status;
       value = { error: error.code };
     }
+    // A delayed reply carries the state of the moment it was made, as a slow network would deliver it.
+    if (hook?.delayMs) await new Promise((done) => setTimeout(done, hook.delayMs));
     if (hook?.drop) return request.socket.destroy();
     if (hook?.stall) {
       response.writeHead(status, replyHeaders);
