@@ -283,7 +283,9 @@ describe("demo messaging", () => {
   });
 });
 
+// Logs in as the seeded user, whose messaging is enabled unless the test turns it off afterwards.
 async function livePage(language = "ru"): Promise<Page> {
+  service.store.players[0].joined = true;
   const bridge = `window.morvastDesktop = { endpoint: () => Promise.resolve(${JSON.stringify(service.endpoint)}) };`;
   const page = await newPage({ "intro.v1": WELCOMED, language }, { init: bridge });
   await page.click("button.pilotButton");
@@ -334,8 +336,8 @@ describe("live messaging", () => {
   });
 
   it("shows the intro until messaging is enabled, then the directory", async () => {
-    service.store.players[0].joined = false;
     const page = await livePage();
+    service.store.players[0].joined = false;
     await page.click(`.pilot ${NAV.groups}`);
     await page.locator(".chatIntro button.gold").click();
     await page.locator(".pilot .social").waitFor();
@@ -419,6 +421,58 @@ describe("live messaging", () => {
     await page.locator('.pilot .directory .threads b:text-is("Свежая")').waitFor();
     await page.waitForTimeout(2_000);
     expect(await page.locator('.pilot .directory .threads b:text-is("Свежая")').count()).toBe(1);
+  });
+
+  it("shows the first page of history, then reveals held lines and asks the service for older ones", async () => {
+    const group = service.act("/social", lera.code, "create", { title: "Архив", people: [max.id] }).thread as number;
+    for (let i = 1; i <= 120; i += 1) service.act("/social", max.code, "send", { thread: group, text: `архив ${i}`, nonce: `old-${i}` });
+    const page = await livePage();
+    await page.click(`.pilot ${NAV.groups}`);
+    await page.click('.pilot .directory button:has-text("Архив")');
+    const lines = page.locator(".pilot .history .line");
+    await page.waitForFunction(() => document.querySelectorAll(".pilot .history .line").length === 50);
+    expect(await lines.first().locator("p").textContent()).toContain("архив 71");
+    service.recorder.clear();
+    await page.click(".pilot .history .previous");
+    await page.waitForFunction(() => document.querySelectorAll(".pilot .history .line").length === 100);
+    expect(service.recorder.bodies("/social", "history").some((b) => typeof b.before === "number")).toBe(true);
+    await page.click(".pilot .history .previous");
+    await page.waitForFunction(() => document.querySelectorAll(".pilot .history .line").length === 120);
+    await page.locator(".pilot .history .previous").waitFor({ state: "detached" });
+    expect(await lines.first().locator("p").textContent()).toContain("архив 1");
+  });
+
+  it("ticks own posts read by the other side, and drops posts older than the service's cutoff", async () => {
+    const thread = directThread();
+    const page = await livePage();
+    await openDirect(page);
+    await page.fill(".compose input[type=text]", "видно ли?");
+    await page.keyboard.press("Enter");
+    const receipt = page.locator('.history .line.mine:has-text("видно ли?") .receipt');
+    await receipt.waitFor();
+    expect(await receipt.getAttribute("aria-label")).toBe("Не прочитано");
+    const mine = service.store.threads.find((t) => t.id === thread)!.posts.at(-1)!;
+    service.act("/social", max.code, "read", { thread, ids: [mine.id] });
+    await expect.poll(() => receipt.getAttribute("aria-label"), { timeout: 5_000 }).toBe("Прочитано");
+    service.store.cutoff = service.store.now() + 1;
+    try {
+      await page.locator(".history .line").first().waitFor({ state: "detached", timeout: 5_000 });
+      expect(await page.locator(".emptyThread").textContent()).toBe("Начните переписку");
+    } finally {
+      service.store.cutoff = undefined;
+    }
+  });
+
+  it("raises the unread badge of another thread within the directory's refresh", async () => {
+    const page = await livePage();
+    await page.click(`.pilot ${NAV.groups}`);
+    await page.locator(".pilot .social").waitFor();
+    const group = service.act("/social", lera.code, "create", { title: "Соседи", people: [max.id] }).thread as number;
+    await page.locator('.pilot .directory .threads b:text-is("Соседи")').waitFor({ timeout: 6_000 });
+    service.act("/social", max.code, "send", { thread: group, text: "эй", nonce: "badge" });
+    const badge = page.locator('.pilot .directory .threads button:has-text("Соседи") .unreadCount');
+    await badge.waitFor({ timeout: 6_000 });
+    expect(await badge.textContent()).toBe("1");
   });
 
   it.each(["ru", "en"])("shows a received disallowed link as blocked (%s)", async (language) => {
