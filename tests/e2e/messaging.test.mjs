@@ -84,6 +84,20 @@ after(async () => {
   display?.stop();
 });
 
+test("the demo messages tab keeps what the user writes on the device", async () => {
+  await evaluate(`document.querySelectorAll(".app nav button")[2].click()`);
+  await present(".social .thread .compose");
+  await fill(".social .compose input[type=text]", "Привет из демо");
+  await click('.social .compose button[type="submit"]');
+  await waitFor(() => evaluate(`JSON.parse(localStorage.getItem("morvast.demo.dialogs.v1") ?? "{}").anya?.at(-1)?.text === "Привет из демо"`), {
+    what: "the demo message stored",
+  });
+  await present(".social .history .line.mine");
+  await screenshot("messaging-demo-ru");
+  await evaluate(`document.querySelectorAll(".app nav button")[0].click()`);
+  await present("button.pilotButton");
+});
+
 test("log in with the invitation code and enable messaging", async () => {
   await click("button.pilotButton");
   await fill(".invite input[required]", "Лера");

@@ -30,7 +30,14 @@ export function EntryForm({ joining, code, setCode, setMessage, submit }: EntryF
   const [name, setName] = useState(savedName);
   const picker = useRef<HTMLInputElement>(null);
 
-  useEffect(() => setName(savedName), [savedName]);
+  // Follows later changes of the saved name; the first render already shows it, and what is typed before
+  // the effect runs must stay.
+  const followed = useRef(savedName);
+  useEffect(() => {
+    if (followed.current === savedName) return;
+    followed.current = savedName;
+    setName(savedName);
+  }, [savedName]);
 
   const readFile = async (input: HTMLInputElement) => {
     const file = input.files?.[0];

@@ -395,6 +395,29 @@ describe("live messaging", () => {
     expect(service.recorder.bodies("/social", "read").flatMap((b) => b.ids as number[])).toContain(last.id);
   });
 
+  it("reports a line with a picture only once its picture has loaded", async () => {
+    const thread = directThread();
+    const page = await livePage();
+    await openDirect(page);
+    const photo = (await page.evaluate(async () => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 40;
+      canvas.height = 30;
+      canvas.getContext("2d")!.fillRect(0, 0, 40, 30);
+      return canvas.toDataURL("image/webp", 0.86).split(",")[1];
+    })) as string;
+    service.hooks.add({ route: "/social", action: "image", delayMs: 2_500, times: 100 });
+    service.recorder.clear();
+    service.act("/social", max.code, "send", { thread, text: "", photo, nonce: `late-${Date.now()}` });
+    const post = service.store.threads.find((t) => t.id === thread)!.posts.at(-1)!;
+    await page.locator(`.line[data-message-id="${post.id}"]`).waitFor();
+    await page.waitForTimeout(1_500);
+    const reported = () => service.recorder.bodies("/social", "read").flatMap((b) => b.ids as number[]);
+    expect(reported()).not.toContain(post.id);
+    await page.locator(`.line[data-message-id="${post.id}"] .sentPicture img`).waitFor();
+    await expect.poll(reported, { timeout: 5_000 }).toContain(post.id);
+  });
+
   it("catches up on a burst of 500 posts with quick polls while the service has more", async () => {
     const thread = directThread();
     const page = await livePage();
