@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 import { SafetyNotice } from "../links/safetyNotice";
@@ -36,7 +37,7 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog() {
+export function SettingsDialog({ children }: { children?: ComponentChildren }) {
   return (
     <div class="stack">
       <ScaleChooser />
@@ -51,6 +52,7 @@ export function SettingsDialog() {
           "В демо используются вымышленные участники и библиотеки Steam. Личные сообщения и каналы сохраняются на этом устройстве. Чат звонка очищается при выходе.",
         )}
       </p>
+      {children}
     </div>
   );
 }

@@ -1,5 +1,5 @@
-import { useCallback, useState } from "preact/hooks";
-import { AudioLines, Plus, Users } from "lucide-preact";
+import { useCallback, useMemo, useState } from "preact/hooks";
+import { AudioLines, Users } from "lucide-preact";
 import { translate } from "../i18n";
 import { useUiScale } from "../preferences";
 import type { VoiceMode } from "../../load/voiceModuleProps";
@@ -11,20 +11,24 @@ import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { allDemoGroups, type DemoGroup } from "../messaging/demo/demoData";
 import { DemoSocialPage } from "../messaging/demo/demoSocialPage";
 import { ProfileEditor } from "../profile/profileEditor";
+import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
+import { LobbySlotsContext } from "../lobby/slots";
+import { VolumeLevelsContext, useVolumeLevelState } from "../lobby/volumeLevels";
+import { lobbySlots } from "./lobbySlots";
 import { AccountMenu } from "./accountMenu";
-import { dialogTitles, type ShellDialog } from "./dialogTitles";
+import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
 import { VoiceModuleHost } from "./voiceModule";
 
-type OpenDialog = Exclude<ShellDialog, "about"> | "";
-
-function DialogContent({ name, person, alias, close }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void }) {
+function DialogContent({ name, person, alias, close, lobby }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby }) {
+  const fromLobby = lobby.dialogContent(name, person);
+  if (fromLobby !== undefined) return fromLobby;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog />;
+      return <SettingsDialog>{lobby.settingsControls}</SettingsDialog>;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -43,9 +47,11 @@ export function PageShell() {
   const [dialog, setDialog] = useState<OpenDialog>("");
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
-  const [toast, showToast] = useToast();
+  const [toast, showToast, clearToast] = useToast();
   const [demoGroup, setDemoGroup] = useState<DemoGroup>(() => allDemoGroups()[0]);
   const [demoPersona, setDemoPersona] = useState<PersonaId>("anya");
+  // "Личное сообщение" in a persona's profile opens that persona's thread.
+  const slots = useMemo(() => ({ ...lobbySlots, directMessage: setDemoPersona }), []);
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -60,9 +66,23 @@ export function PageShell() {
     setDialog("");
   }, []);
 
+  const volumeLevels = useVolumeLevelState();
+  const lobby = useDemoLobby({
+    tab,
+    setTab,
+    dialog,
+    setDialog,
+    voiceModuleOpen: mode !== undefined,
+    accountOpen,
+    showToast,
+    clearToast,
+    openProfile,
+    slots,
+  });
+
   const paused = dialog !== "" || accountOpen;
   const navigation = (
-    <NavigationBar tab={tab} groupCall={false} showTab={setTab} openAlerts={() => setDialog("alerts")} />
+    <NavigationBar tab={tab} groupCall={lobby.groupCall} showTab={setTab} openAlerts={() => setDialog("alerts")} />
   );
   const accountMenu = (
     <AccountMenu
@@ -78,76 +98,95 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-      <div class="app">
-        {mode === undefined ? (
-          <>
-            <header class={tab === "home" ? "homeHeader" : undefined}>
-              <Brand />
-              {tab === "home" && (
-                <>
-                  <div class="pilotLinks">
-                    <button type="button" class="pilotButton" onClick={() => setMode("live")}>
-                      <Users aria-hidden="true" />
-                      {translate("Живые комнаты")}
-                    </button>
-                    <button type="button" class="pairLink" onClick={() => setMode("pair")}>
-                      <AudioLines aria-hidden="true" />
-                      {translate("Звонок по коду")}
-                    </button>
-                  </div>
-                  <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
-                    <Plus aria-hidden="true" />
-                    {translate("Создать комнату")}
-                  </button>
-                </>
-              )}
-            </header>
-            {navigation}
-            <div class="accountDock">{accountMenu}</div>
-          </>
-        ) : (
-          <VoiceModuleHost
-            mode={mode}
-            close={closeVoiceModule}
-            tab={tab}
-            setTab={setTab}
-            navigation={navigation}
-            accountMenu={accountMenu}
-            paused={paused}
-            setAlias={setAlias}
-            editProfile={() => openProfile(OWN_PERSONA)}
-          />
-        )}
-        {(tab === "groups" || tab === "messages") && mode !== "live" && (
-          <DemoSocialPage
-            key={tab}
-            tab={tab}
-            group={demoGroup}
-            setGroup={setDemoGroup}
-            persona={demoPersona}
-            setPersona={setDemoPersona}
-            busy={mode !== undefined}
-            openProfile={openProfile}
-            inGroupCall={false}
-            recruiting={false}
-          />
-        )}
-        {dialog !== "" && (
-          <ModalDialog
-            key={dialog}
-            title={translate(dialogTitles[dialog])}
-            width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
-            close={closeDialog}
-          >
-            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
-          </ModalDialog>
-        )}
-        {toast && (
-          <div class="toast" role="status">
-            {toast}
+      <LobbySlotsContext.Provider value={slots}>
+        <VolumeLevelsContext.Provider value={volumeLevels}>
+          <div class="app">
+            {mode === undefined ? (
+              <>
+                <header class={tab === "home" ? "homeHeader" : lobby.roomHeader ? "roomHeader" : undefined}>
+                  <Brand />
+                  {lobby.roomHeader}
+                  {tab === "home" && (
+                    <>
+                      {!lobby.call && (
+                        <div class="pilotLinks">
+                          <button type="button" class="pilotButton" onClick={() => setMode("live")}>
+                            <Users aria-hidden="true" />
+                            {translate("Живые комнаты")}
+                          </button>
+                          <button type="button" class="pairLink" onClick={() => setMode("pair")}>
+                            <AudioLines aria-hidden="true" />
+                            {translate("Звонок по коду")}
+                          </button>
+                        </div>
+                      )}
+                      {lobby.homeFilters}
+                      {lobby.createButton}
+                    </>
+                  )}
+                </header>
+                {lobby.callBar}
+                {navigation}
+                <div class="accountDock">{accountMenu}</div>
+                {lobby.roomView}
+                {tab === "home" && lobby.feed}
+              </>
+            ) : (
+              <VoiceModuleHost
+                mode={mode}
+                close={closeVoiceModule}
+                tab={tab}
+                setTab={setTab}
+                navigation={navigation}
+                accountMenu={accountMenu}
+                paused={paused}
+                setAlias={setAlias}
+                editProfile={() => openProfile(OWN_PERSONA)}
+                demoRoomsFeed={lobby.feed}
+              />
+            )}
+            {(tab === "groups" || tab === "messages") && mode !== "live" && (
+              <DemoSocialPage
+                key={tab}
+                tab={tab}
+                group={demoGroup}
+                setGroup={setDemoGroup}
+                persona={demoPersona}
+                setPersona={setDemoPersona}
+                busy={lobby.busy}
+                openProfile={openProfile}
+                startDirectCall={lobby.startDirectCall}
+                joinGroupChannel={() => lobby.joinGroupChannel({ key: demoGroup.key, title: demoGroup.title, channel: demoGroup.inChannel })}
+                inGroupCall={lobby.call?.room.key === `group-${demoGroup.key}`}
+                openRecruit={lobby.openRecruit}
+                recruiting={lobby.call?.room.open === true}
+              />
+            )}
+            {lobby.aboutDialog}
+            {dialog !== "" && dialog !== "about" && (
+              <ModalDialog
+                key={dialog}
+                title={translate(dialogTitles[dialog])}
+                width={
+                  dialog === "profile" && profilePerson === OWN_PERSONA
+                    ? "editor"
+                    : dialog === "create" || dialog === "recruit"
+                      ? "roomForm"
+                      : undefined
+                }
+                close={closeDialog}
+              >
+                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
+              </ModalDialog>
+            )}
+            {toast && (
+              <div class="toast" role="status">
+                {toast}
+              </div>
+            )}
           </div>
-        )}
-      </div>
+        </VolumeLevelsContext.Provider>
+      </LobbySlotsContext.Provider>
     </ToastContext.Provider>
   );
 }

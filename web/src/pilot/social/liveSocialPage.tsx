@@ -4,7 +4,8 @@ import { initialAvatar } from "../../shared/avatar";
 import { translate } from "../../main/i18n";
 import { ModalDialog } from "../../main/components/modalDialog";
 import type { Draft } from "../../main/messaging/messageComposer";
-import { socialRequest, type ServiceAccess } from "../../main/service/serviceClient";
+import { usePersonMenu } from "../../main/lobby/personMenu";
+import { roomsRequest, socialRequest, type ServiceAccess } from "../../main/service/serviceClient";
 import { errorText } from "../../main/service/serviceErrors";
 import { LiveGroupBadge, LiveThreadView, type CallInputs, type LivePersonMenu } from "./liveThreadView";
 import { readPeople, readThreads, type Person, type ThreadRecord } from "./socialRecords";
@@ -19,7 +20,8 @@ type DialogKind = "create" | "direct" | "add";
 export interface LiveSocialPageProps extends CallInputs {
   access: ServiceAccess;
   groups: boolean;
-  personMenu?: LivePersonMenu;
+  /** Places a direct call to a person; comes with the direct calls. */
+  dial?: (person: Person) => void;
 }
 
 /** How many more people a dialog lets the user choose. */
@@ -153,7 +155,14 @@ function PeopleDialog({
 }
 
 export function LiveSocialPage(props: LiveSocialPageProps) {
-  const { access, groups, personMenu } = props;
+  const { access, groups, dial } = props;
+  // Without a way to dial, calling stays off in the menu; rating and reporting go to the service.
+  const menu = usePersonMenu(
+    (person) => dial?.({ id: person.id, name: person.name }),
+    props.callBusy || !dial,
+    (body) => roomsRequest(access, "contactFeedback", body),
+  );
+  const personMenu: LivePersonMenu = (person, event) => menu.open(event, person);
   const [threads, setThreads] = useState<ThreadRecord[]>([]);
   const [people, setPeople] = useState<Person[]>([]);
   const [joined, setJoined] = useState<boolean | undefined>(undefined);
@@ -239,6 +248,7 @@ export function LiveSocialPage(props: LiveSocialPageProps) {
 
   return (
     <div class="social">
+      {menu.popover}
       <aside class="directory">
         <h2>{heading}</h2>
         <input

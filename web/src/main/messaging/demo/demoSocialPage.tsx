@@ -4,6 +4,7 @@ import { avatarUrl } from "../../../shared/avatar";
 import { personas, type PersonaId } from "../../catalogue/personas";
 import { translate } from "../../i18n";
 import { ModalDialog } from "../../components/modalDialog";
+import { usePersonMenu } from "../../lobby/personMenu";
 import { showText } from "../../links/linkSafety";
 import { pictureStore } from "../../pictures/pictureStore";
 import { BadgeImage, GroupPhotoControl } from "../../pictures/pictureViews";
@@ -41,9 +42,6 @@ import {
 
 export type SocialTab = "groups" | "messages";
 
-/** The person menu of a persona, opened from a context menu; built by the person-card views. */
-export type PersonMenuOpener = (persona: PersonaId, event: MouseEvent, call: () => void, callBusy: boolean) => void;
-
 export interface DemoSocialPageProps {
   tab: SocialTab;
   group: DemoGroup;
@@ -59,7 +57,6 @@ export interface DemoSocialPageProps {
   inGroupCall: boolean;
   openRecruit?: () => void;
   recruiting: boolean;
-  personMenu?: PersonMenuOpener;
 }
 
 const SAVE_FAILED = "Не удалось сохранить переписку на устройстве.";
@@ -232,7 +229,7 @@ function GroupDialog({
 }
 
 export function DemoSocialPage(props: DemoSocialPageProps) {
-  const { tab, group, setGroup, persona, setPersona, busy, openProfile, personMenu } = props;
+  const { tab, group, setGroup, persona, setPersona, busy, openProfile } = props;
   // Each stored key renders the page again when it changes.
   usePreference(DIALOGS_KEY);
   usePreference(GROUPS_KEY);
@@ -258,9 +255,10 @@ export function DemoSocialPage(props: DemoSocialPageProps) {
     return () => clearTimeout(timer);
   }, [ring]);
 
-  const callPersona = (id: PersonaId) => setRing({ id, name: personaName(id), incoming: false, accepted: false });
+  const callPersona = (id: string) => setRing({ id, name: personaName(id as PersonaId), incoming: false, accepted: false });
+  const menu = usePersonMenu((person) => callPersona(person.id), busy);
   const contextFor = (id: PersonaId) =>
-    personMenu && id !== OWN ? (event: MouseEvent) => personMenu(id, event, () => callPersona(id), busy) : undefined;
+    id !== OWN ? (event: MouseEvent) => menu.open(event, { id, name: personaName(id) }) : undefined;
   const needle = query.trim().toLowerCase();
   const matches = (name: string) => name.toLowerCase().includes(needle);
 
@@ -422,6 +420,7 @@ export function DemoSocialPage(props: DemoSocialPageProps) {
           }}
         />
       )}
+      {menu.popover}
       {ring && <RingDialog ring={ring} cancel={() => setRing(undefined)} demo />}
     </div>
   );
