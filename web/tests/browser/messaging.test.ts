@@ -259,6 +259,24 @@ describe("demo messaging", () => {
     expect(keys).toBe(0);
   });
 
+  it("rings a persona from the person menu and starts the demo call after two seconds; cancelling stops it", async () => {
+    const page = await demoPage();
+    await page.click('.directory button:has-text("Макс")', { button: "right" });
+    await page.click(".popover button.callContact");
+    const ring = page.locator("dialog[open] .ringPanel");
+    expect(await ring.locator("h3").textContent()).toBe("Макс");
+    await page.click('dialog[open] .ringButtons button:has-text("Отменить")');
+    await ring.waitFor({ state: "detached" });
+    await page.waitForTimeout(2_300);
+    expect(await page.locator("header.roomHeader").count()).toBe(0);
+
+    await page.click('.directory button:has-text("Макс")', { button: "right" });
+    await page.click(".popover button.callContact");
+    await ring.waitFor();
+    await page.locator("header.roomHeader").waitFor({ timeout: 4_000 });
+    expect(await ring.count()).toBe(0);
+  });
+
   it("creates a group listed before the built-in ones, with an empty meetups channel, and edits a built-in one", async () => {
     const page = await demoPage({}, "groups");
     await page.click('.directory button:has-text("Создать группу")');
