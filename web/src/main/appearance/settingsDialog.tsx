@@ -1,4 +1,6 @@
 import { translate } from "../i18n";
+import { AudioSettingsView } from "../audio/audioSettingsView";
+import type { Microphone } from "../audio/microphoneControl";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
@@ -35,10 +37,12 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog() {
+export function SettingsDialog({ mic }: { mic: Microphone }) {
   return (
     <div class="stack">
-      <ScaleChooser />
+      <AudioSettingsView mic={mic}>
+        <ScaleChooser />
+      </AudioSettingsView>
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",

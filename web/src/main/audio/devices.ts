@@ -62,7 +62,8 @@ export interface ChooserEntry {
 
 /**
  * The entries of a device chooser: the system's device, a disabled entry holding a chosen id that is not
- * listed, then the listed devices named by label or, without one, by the chooser's label and position.
+ * listed, then the listed devices named by label or, without one, by the chooser's (translated) label and
+ * position.
  */
 export function chooserEntries(
   devices: readonly DeviceRecord[],
@@ -78,7 +79,7 @@ export function chooserEntries(
   listed.forEach((device, index) => {
     entries.push({
       value: device.deviceId,
-      name: device.label || `${translate(chooserLabel)} ${index + 1}`,
+      name: device.label || `${chooserLabel} ${index + 1}`,
       disabled: false,
     });
   });

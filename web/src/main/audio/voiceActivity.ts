@@ -19,9 +19,9 @@ export interface MeterState {
 /** One tick's reading of the stream. */
 export interface MeterReading {
   /** FFT_SIZE time-domain samples, -1..1. */
-  samples: Float32Array;
+  samples: Float32Array<ArrayBuffer>;
   /** BIN_COUNT bins in decibels. */
-  spectrum: Float32Array;
+  spectrum: Float32Array<ArrayBuffer>;
   sampleRate: number;
   now: number;
   /** The stream has an audio track that is enabled, not muted and live. */

@@ -9,6 +9,9 @@ import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { ProfileEditor } from "../profile/profileEditor";
+import { AudioDock } from "../audio/audioDock";
+import { useAudioChoices } from "../audio/audioChoices";
+import { useMicrophoneControl, type Microphone } from "../audio/microphoneControl";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles, type ShellDialog } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
@@ -17,12 +20,13 @@ import { VoiceModuleHost } from "./voiceModule";
 
 type OpenDialog = Exclude<ShellDialog, "about"> | "";
 
-function DialogContent({ name, person, alias, close }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void }) {
+function DialogContent(props: { name: OpenDialog; person: PersonaId; alias: string; mic: Microphone; close: () => void }) {
+  const { name, person, alias, mic, close } = props;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog />;
+      return <SettingsDialog mic={mic} />;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -42,6 +46,8 @@ export function PageShell() {
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
   const [toast, showToast] = useToast();
+  const audio = useAudioChoices();
+  const microphone = useMicrophoneControl(showToast, mode !== undefined);
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -99,7 +105,9 @@ export function PageShell() {
               )}
             </header>
             {navigation}
-            <div class="accountDock">{accountMenu}</div>
+            <AudioDock audio={audio} mic={microphone} connected={false}>
+              {accountMenu}
+            </AudioDock>
           </>
         ) : (
           <VoiceModuleHost
@@ -109,6 +117,8 @@ export function PageShell() {
             setTab={setTab}
             navigation={navigation}
             accountMenu={accountMenu}
+            audio={audio}
+            microphone={microphone}
             paused={paused}
             setAlias={setAlias}
             editProfile={() => openProfile(OWN_PERSONA)}
@@ -121,7 +131,7 @@ export function PageShell() {
             width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
             close={closeDialog}
           >
-            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
+            <DialogContent name={dialog} person={profilePerson} alias={alias} mic={microphone} close={closeDialog} />
           </ModalDialog>
         )}
         {toast && (
