@@ -67,12 +67,16 @@ void configure(QWebEngineProfile& profile) {
   // Pages open nothing outside through unknown schemes; links go through the host's opener.
   settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+  // Otherwise audio contexts stay suspended and sounds refuse to play until the first click, so a
+  // call ringing before any click would be silent.
+  settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
 }  // namespace
 
 std::string engine_flags(const std::string& configured, bool as_root, const char* inherited) {
-  // Pages of our one origin share a renderer: the overlay window then costs little beside the main one.
+  // Pages of our one origin share a renderer: the overlay window then costs little beside the main
+  // one.
   std::string flags = configured + " --process-per-site";
   // The engine's sandbox cannot start as root.
   if (as_root) flags += " --no-sandbox";

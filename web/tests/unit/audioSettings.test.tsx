@@ -87,7 +87,7 @@ describe("device list", () => {
 
   it("is read again on every device change, and a list overtaken by a newer one is dropped", async () => {
     const host = mount(mic());
-    act(() => media.dispatchEvent(new Event("devicechange")));
+    act(() => void media.dispatchEvent(new Event("devicechange")));
     expect(media.lists).toHaveLength(2);
     media.lists[1].resolve([device("m2", "audioinput", "New")]);
     await settle();
@@ -148,7 +148,7 @@ describe("choosing", () => {
     media.lists[0].reject(new Error("no"));
     await settle();
     media.lists.length = 0;
-    act(() => media.dispatchEvent(new Event("devicechange")));
+    act(() => void media.dispatchEvent(new Event("devicechange")));
     media.lists[0].resolve([device("o1", "audiooutput", "Speakers")]);
     await settle();
     const select = host.querySelectorAll("select")[1];
