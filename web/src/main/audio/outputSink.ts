@@ -25,6 +25,22 @@ export interface OutputSink {
   close(): void;
 }
 
+/**
+ * A media element that has started still renders nothing while the platform opens the device, and a
+ * live stream keeps nothing for later: the route stands once the element's clock moves.
+ */
+function untilRendering(player: HTMLMediaElement, limitMs = 3000): Promise<void> {
+  const from = player.currentTime;
+  const began = performance.now();
+  return new Promise((done) => {
+    const check = () => {
+      if (player.currentTime > from || performance.now() - began > limitMs) done();
+      else setTimeout(check, 10);
+    };
+    check();
+  });
+}
+
 function quietly(action: () => void) {
   try {
     action();
@@ -59,6 +75,7 @@ export function outputSink(): OutputSink {
       await (player as unknown as Required<SinkChooser>).setSinkId(device);
       if (!current(number)) return;
       await player.play();
+      await untilRendering(player);
       target = stream;
     }
     if (current(number)) input.connect(target);
