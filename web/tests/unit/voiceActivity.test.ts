@@ -1,19 +1,24 @@
 // @vitest-environment node
 // The voice-activity tick on synthetic readings: levels, bands, holds, noise floor and pulse onsets.
 import { describe, expect, it } from "vitest";
-import { BIN_COUNT, FFT_SIZE, initialMeterState, meterTick, type MeterState } from "../../src/main/audio/voiceActivity";
+import { BIN_COUNT, FFT_SIZE, initialMeterState, meterTick, powerOfDecibels, type MeterState } from "../../src/main/audio/voiceActivity";
 
 const RATE = 48000;
 const binOf = (frequency: number) => Math.round((frequency * FFT_SIZE) / RATE);
 
-type Band = "voice" | "hiss" | "rumble";
+type Band = "voice" | "hiss" | "rumble" | "voice over hiss";
 
 // Samples of a constant amplitude give exactly the level asked for; the spectrum puts its energy in one band.
 function reading(levelDb: number, band: Band, now: number, { live = true, sensitivity = 38 } = {}) {
   const samples = new Float32Array(FFT_SIZE).fill(10 ** (levelDb / 20));
   const spectrum = new Float32Array(BIN_COUNT).fill(-140);
-  const [from, to] = band === "voice" ? [binOf(150), binOf(3000)] : band === "hiss" ? [binOf(5000), binOf(15000)] : [0, binOf(80)];
+  const [from, to] = band === "voice" || band === "voice over hiss" ? [binOf(150), binOf(3000)] : band === "hiss" ? [binOf(5000), binOf(15000)] : [0, binOf(80)];
   for (let k = from; k <= to; k++) spectrum[k] = levelDb;
+  if (band === "voice over hiss") {
+    // A voice whose rest is loud in one bin and faint in all others: more than half the total stays in the bands.
+    for (let k = binOf(4300); k < BIN_COUNT; k++) spectrum[k] = levelDb - 20;
+    spectrum[binOf(8000)] = levelDb - 1;
+  }
   return { samples, spectrum, sampleRate: RATE, now, live, sensitivity };
 }
 
@@ -50,6 +55,7 @@ describe("meter tick: who is speaking", () => {
     { name: "a muted or disabled track is never voiced", steps: repeat({ level: -10, live: false }, 4), speaking: [false, false, false, false] },
     { name: "loud hiss above 4200 Hz is not a voice however loud", steps: repeat({ level: -6, band: "hiss" }, 4), speaking: [false, false, false, false] },
     { name: "loud rumble below 100 Hz is not a voice", steps: repeat({ level: -6, band: "rumble" }, 4), speaking: [false, false, false, false] },
+    { name: "a voice over faint hiss and one loud high bin is still a voice", steps: repeat({ level: -20, band: "voice over hiss" }, 3), speaking: [false, true, true] },
     { name: "a voice under the default threshold of -38 dB is not heard", steps: repeat(voice(-40), 4), speaking: [false, false, false, false] },
     { name: "sensitivity 60 hears a voice at -55 dB", steps: repeat({ level: -55, sensitivity: 60 }, 3), speaking: [false, true, true] },
     { name: "sensitivity 24 does not hear a voice at -30 dB", steps: repeat({ level: -30, sensitivity: 24 }, 3), speaking: [false, false, false] },
@@ -159,5 +165,23 @@ describe("meter tick: pulse onset", () => {
     expect(trace[1].pulse).toBe(0);
     expect(trace[3].pulse).toBeCloseTo(70 / 540, 6);
     expect(trace[4].pulse).toBeCloseTo(105 / 540, 6);
+  });
+});
+
+describe("power of a bin", () => {
+  it.each([
+    { name: "0 dB", decibels: 0 },
+    { name: "a loud bin", decibels: -3.7 },
+    { name: "a quiet bin", decibels: -93.21 },
+    { name: "near the floor of a float bin", decibels: -299.9 },
+    { name: "above full scale", decibels: 12.5 },
+    { name: "far above full scale", decibels: 400 },
+  ])("$name is 10^(dB/10) within 2e-7", ({ decibels }) => {
+    expect(Math.abs(powerOfDecibels(decibels) / 10 ** (decibels / 10) - 1)).toBeLessThan(2e-7);
+  });
+
+  it("silence (-Infinity dB) and a missing value carry no power", () => {
+    expect(powerOfDecibels(Number.NEGATIVE_INFINITY)).toBe(0);
+    expect(powerOfDecibels(Number.NaN)).toBe(0);
   });
 });

@@ -40,6 +40,30 @@ export function initialMeterState(): MeterState {
 }
 
 const HOLD_MS = 185;
+// 10^(dB / 10) for 1024 bins every tick costs more than reading them; as 2^n · 2^f with a table for 2^n
+// and a short series for 2^f (|f| <= 1/2) it stays within 2e-7 of the exact power at a third of the cost.
+const LOG2_OF_10_BY_10 = Math.log2(10) / 10;
+const SMALLEST_EXPONENT = -1100;
+const LARGEST_EXPONENT = 100;
+const POWERS_OF_TWO = Float64Array.from({ length: LARGEST_EXPONENT - SMALLEST_EXPONENT + 1 }, (_, i) => 2 ** (i + SMALLEST_EXPONENT));
+
+export function powerOfDecibels(decibels: number): number {
+  const x = decibels * LOG2_OF_10_BY_10;
+  if (!(x > SMALLEST_EXPONENT)) return 0;
+  if (x >= LARGEST_EXPONENT) return 10 ** (decibels / 10);
+  const n = Math.round(x);
+  const y = (x - n) * Math.LN2;
+  const fraction = 1 + y * (1 + (y / 2) * (1 + (y / 3) * (1 + (y / 4) * (1 + (y / 5) * (1 + y / 6)))));
+  return fraction * POWERS_OF_TWO[n - SMALLEST_EXPONENT];
+}
+
+/** The first bin whose frequency k × binWidth reaches `frequency`. */
+function firstBinFrom(frequency: number, binWidth: number, bins: number): number {
+  let k = Math.min(bins, Math.ceil(frequency / binWidth));
+  while (k > 0 && (k - 1) * binWidth >= frequency) k--;
+  while (k < bins && k * binWidth < frequency) k++;
+  return k;
+}
 
 /**
  * Advances the meter by one tick. The state is updated in place so that a running meter allocates nothing;
@@ -52,20 +76,35 @@ export function meterTick(state: MeterState, reading: MeterReading): MeterOutput
   for (let i = 0; i < samples.length; i++) squares += samples[i] * samples[i];
   const level = 10 * Math.log10(squares / samples.length + 1e-10);
 
-  let total = 0;
+  // Bins k < lowFrom lie below 100 Hz, lowFrom <= k < highFrom in 100..650 Hz, highFrom <= k < highTo in
+  // 650..4200 Hz; the rest above.
+  const binWidth = sampleRate / FFT_SIZE;
+  const bins = spectrum.length;
+  const lowFrom = firstBinFrom(100, binWidth, bins);
+  const highFrom = firstBinFrom(650, binWidth, bins);
+  const highTo = firstBinFrom(4200, binWidth, bins);
   let low = 0;
   let high = 0;
-  const binWidth = sampleRate / FFT_SIZE;
-  for (let k = 0; k < spectrum.length; k++) {
-    const power = 10 ** (spectrum[k] / 10);
-    total += power;
-    const frequency = k * binWidth;
-    if (frequency >= 100 && frequency < 650) low += power;
-    else if (frequency >= 650 && frequency < 4200) high += power;
-  }
+  for (let k = lowFrom; k < highFrom; k++) low += powerOfDecibels(spectrum[k]);
+  for (let k = highFrom; k < highTo; k++) high += powerOfDecibels(spectrum[k]);
 
   const threshold = Math.max(-sensitivity, state.noiseFloor + 9);
-  const voiced = live && level > threshold && low + high > total / 2;
+  // The bands hold more than half the total exactly when they outweigh the rest. The rest's loudest bin
+  // bounds it from above, which mostly decides without summing; otherwise the sum runs until it decides.
+  let voiced = live && level > threshold;
+  if (voiced) {
+    const band = low + high;
+    let loudest = Number.NEGATIVE_INFINITY;
+    for (let k = 0; k < lowFrom; k++) if (spectrum[k] > loudest) loudest = spectrum[k];
+    for (let k = highTo; k < bins; k++) if (spectrum[k] > loudest) loudest = spectrum[k];
+    const restBins = lowFrom + bins - highTo;
+    if (!(restBins * powerOfDecibels(loudest) < band)) {
+      let rest = 0;
+      for (let k = 0; k < lowFrom && rest < band; k++) rest += powerOfDecibels(spectrum[k]);
+      for (let k = highTo; k < bins && rest < band; k++) rest += powerOfDecibels(spectrum[k]);
+      voiced = band > rest;
+    }
+  }
   if (!voiced) {
     const clamped = Math.min(-35, Math.max(-80, level));
     state.noiseFloor += 0.045 * (clamped - state.noiseFloor);
