@@ -64,7 +64,7 @@ declare global {
       microphone: { toggle(): void; stop(): void; mic: boolean; element: { current: HTMLElement | null } };
       messages: string[];
       mountSeat: () => Promise<AudioContext>;
-      setLevel: (level: number) => void;
+      setLevel: (level: number) => Promise<void>;
       setSound: (sound: boolean) => void;
     };
     tap: { contexts: AudioContext[]; peakOf(context: AudioContext): number; watch(context: AudioContext, ms: number): Promise<number[]> };
@@ -288,13 +288,13 @@ describe("remote seat", () => {
         rings: seat.querySelector(".ripples") !== null,
       });
       const normal = await listen();
-      window.audio.setLevel(200);
+      await window.audio.setLevel(200);
       const double = await listen();
-      window.audio.setLevel(0);
+      await window.audio.setLevel(0);
       const muted = await listen();
       const mutedRings = moving();
       const mutedText = seat.querySelector("p")?.textContent;
-      window.audio.setLevel(100);
+      await window.audio.setLevel(100);
       window.audio.setSound(false);
       const silenced = await listen();
       const silencedRings = moving();

@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { AudioSettingsView } from "../audio/audioSettingsView";
 import type { Microphone } from "../audio/microphoneControl";
@@ -37,12 +38,13 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog({ mic }: { mic: Microphone }) {
+export function SettingsDialog({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
   return (
     <div class="stack">
       <AudioSettingsView mic={mic}>
         <ScaleChooser />
       </AudioSettingsView>
+      {children}
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",

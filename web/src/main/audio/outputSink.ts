@@ -139,7 +139,13 @@ async function routeShortSound(sink: OutputSink, device: string): Promise<void> 
 
 export const playSound: PlaySound = (name, device) => {
   if (!isSoundName(name)) return () => undefined;
-  const sink = outputSink();
+  let sink: OutputSink;
+  try {
+    sink = outputSink();
+  } catch {
+    // No audio on this platform (or no context left to make): the sound is silently not played.
+    return () => undefined;
+  }
   const source = sink.context.createBufferSource();
   const abort = new AbortController();
 

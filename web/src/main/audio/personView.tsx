@@ -1,19 +1,8 @@
-import type { ComponentType, VNode } from "preact";
+import type { VNode } from "preact";
 import { Mic, MicOff } from "lucide-preact";
 import { translate } from "../i18n";
+import { CreatorMark, StarScore, type RatingRecord } from "../lobby/personBadges";
 import { initialAvatar } from "../../shared/avatar";
-
-/** A person's rating as the service reports it; absent for the demo's and unknown people. */
-export interface RatingRecord {
-  rating?: number | null;
-  reviews?: number;
-}
-
-/** The person badges that the person cards provide; empty until those views are in. */
-export interface PersonBadges {
-  CreatorMark?: ComponentType;
-  StarScore?: ComponentType<{ person: RatingRecord }>;
-}
 
 export interface PersonViewProps {
   person?: RatingRecord;
@@ -26,7 +15,6 @@ export interface PersonViewProps {
   on: boolean;
   /** The person is speaking. */
   active: boolean;
-  badges?: PersonBadges;
 }
 
 function portraitOf(name: string, guest: boolean | undefined): VNode {
@@ -35,13 +23,12 @@ function portraitOf(name: string, guest: boolean | undefined): VNode {
 }
 
 /** A seat's face, name and microphone state, with the rings while the person speaks. */
-export function PersonView({ person, name, guest, local, creator, on, active, badges }: PersonViewProps) {
-  const { CreatorMark, StarScore } = badges ?? {};
+export function PersonView({ person, name, guest, local, creator, on, active }: PersonViewProps) {
   return (
     <div class={active ? "person speaking" : "person"} role="group" aria-label={active ? `${name}${translate(", говорит")}` : name}>
       <div class="portrait">
         {portraitOf(name, guest)}
-        {creator && CreatorMark && <CreatorMark />}
+        {creator && <CreatorMark />}
         {active && <span class="ripples" aria-hidden="true" />}
       </div>
       <div class="personLabel">
@@ -51,7 +38,7 @@ export function PersonView({ person, name, guest, local, creator, on, active, ba
         </span>
         {local && ` ${translate("(вы)")}`}
       </div>
-      {person && StarScore && <StarScore person={person} />}
+      {person && <StarScore person={person} />}
     </div>
   );
 }

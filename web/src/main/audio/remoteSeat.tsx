@@ -1,28 +1,19 @@
-import type { ComponentChildren, ComponentType } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { translate } from "../i18n";
+import type { RatingRecord } from "../lobby/personBadges";
+import { PersonCard } from "../lobby/personCard";
+import type { FeedbackSend } from "../lobby/feedbackRules";
+import type { ProfileRecord } from "../profile/profileRecord";
 import type { OutputSink } from "./outputSink";
-import { PersonView, type PersonBadges, type RatingRecord } from "./personView";
+import { PersonView } from "./personView";
 import { voiceActivityMeter } from "./voiceActivity";
-
-/** The person card that wraps a seat: profile, rating and this seat's volume. Empty until those views are in. */
-export type PersonCardSlot = ComponentType<{
-  children: ComponentChildren;
-  name: string;
-  value: number;
-  change: (level: number) => void;
-  person?: RatingRecord;
-  bio?: unknown;
-  feedback?: unknown;
-  live: boolean;
-}>;
 
 export interface RemoteSeatProps {
   person?: RatingRecord;
   /** The participant id under which the voice's wave is recorded. */
   speaker: string;
-  feedback?: unknown;
-  bio?: unknown;
+  feedback?: FeedbackSend;
+  bio?: ProfileRecord;
   track?: MediaStreamTrack;
   output: OutputSink;
   /** The user hears the call. */
@@ -30,8 +21,6 @@ export interface RemoteSeatProps {
   name: string;
   guest?: boolean;
   creator: boolean;
-  card?: PersonCardSlot;
-  badges?: PersonBadges;
 }
 
 const REMOTE_SENSITIVITY = 48;
@@ -46,7 +35,7 @@ export function seatStatus(hasTrack: boolean, level: number, sound: boolean): st
 
 /** A remote participant's seat: plays the voice through the call's sink at the seat's level and measures it. */
 export function RemoteSeat(props: RemoteSeatProps) {
-  const { person, speaker, feedback, bio, track, output, sound, name, guest, creator, card: Card, badges } = props;
+  const { person, speaker, feedback, bio, track, output, sound, name, guest, creator } = props;
   const [level, setLevel] = useState(100);
   const [speaking, setSpeaking] = useState(false);
   const seat = useRef<HTMLDivElement>(null);
@@ -88,18 +77,11 @@ export function RemoteSeat(props: RemoteSeatProps) {
     if (gain) gain.gain.setTargetAtTime(level / 100, output.context.currentTime, GLIDE_SECONDS);
   }, [level]);
 
-  const view = (
-    <PersonView person={person} name={name} guest={guest} local={false} creator={creator} on={track !== undefined} active={speaking} badges={badges} />
-  );
   return (
     <div class="seat" ref={seat}>
-      {Card ? (
-        <Card name={name} value={level} change={setLevel} person={person} bio={bio} feedback={feedback} live>
-          {view}
-        </Card>
-      ) : (
-        view
-      )}
+      <PersonCard name={name} value={level} change={setLevel} person={person} bio={bio} feedback={feedback} live>
+        <PersonView person={person} name={name} guest={guest} local={false} creator={creator} on={track !== undefined} active={speaking} />
+      </PersonCard>
       <div class="inputBar" />
       <p>{translate(seatStatus(track !== undefined, level, sound))}</p>
     </div>
