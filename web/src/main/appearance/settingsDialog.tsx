@@ -1,5 +1,7 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
+import { AudioSettingsView } from "../audio/audioSettingsView";
+import type { Microphone } from "../audio/microphoneControl";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 import { SafetyNotice } from "../links/safetyNotice";
 
@@ -37,11 +39,14 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog({ children }: { children?: ComponentChildren }) {
+export function SettingsDialog({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
   return (
     <div class="stack">
-      <ScaleChooser />
+      <AudioSettingsView mic={mic}>
+        <ScaleChooser />
+      </AudioSettingsView>
       <SafetyNotice compact />
+      {children}
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",
