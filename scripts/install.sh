@@ -29,3 +29,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 (cd web && npm ci --no-audit --no-fund)
+(cd tests/voice-service && npm ci --no-audit --no-fund)

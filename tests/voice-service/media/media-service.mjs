@@ -139,7 +139,7 @@ export function createMediaService({ tokens, log = () => {}, resumeWindowMs = RE
       new JoinResponse({
         room: room.info(),
         participant: participant.info(),
-        otherParticipants: room.others(participant).map((p) => p.info()),
+        otherParticipants: room.others(participant).filter((p) => p.identity !== grant.identity).map((p) => p.info()),
         serverVersion: SERVER_VERSION,
         serverInfo: serverInfo(),
         subscriberPrimary: false,
@@ -173,14 +173,16 @@ export function createMediaService({ tokens, log = () => {}, resumeWindowMs = RE
   }
 
   const controls = {
-    /** Closes the signalling sockets of an identity without a leave, as a lost link would. */
-    dropSocket(identity) {
+    /**
+     * Closes the signalling sockets of an identity (in one room, or in all) without a leave, as a lost
+     * link would. Returns how many were closed.
+     */
+    dropSocket(identity, roomName) {
       let dropped = 0;
       for (const room of rooms.values()) {
+        if (roomName !== undefined && room.name !== roomName) continue;
         for (const participant of room.findByIdentity(identity)) {
-          if (!participant.socket) continue;
-          participant.socket.terminate();
-          dropped += 1;
+          if (participant.dropSignalling()) dropped += 1;
         }
       }
       return dropped;

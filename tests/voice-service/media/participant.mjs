@@ -91,6 +91,16 @@ export class Participant {
     });
   }
 
+  /** Ends the signalling socket without a leave, as a lost link would; the session waits for a resume. */
+  dropSignalling() {
+    const socket = this.socket;
+    if (!socket) return false;
+    this.socket = null;
+    socket.terminate();
+    this.room.onSocketLost(this);
+    return true;
+  }
+
   /** Replaces the signalling socket after a resume and delivers what was queued meanwhile. */
   resume(socket, firstMessage) {
     const old = this.socket;

@@ -47,13 +47,17 @@ export class Room {
     return [...this.participants.values()].filter((p) => p.identity === identity);
   }
 
-  /** Adds a participant: the others learn of it, it receives what they publish. */
+  /**
+   * Adds a participant: an earlier session of the same identity is ended, the others learn of the new
+   * one, and it receives what they publish.
+   */
   add(participant) {
-    for (const twin of this.findByIdentity(participant.identity)) {
+    const twins = this.findByIdentity(participant.identity);
+    this.participants.set(participant.sid, participant);
+    for (const twin of twins) {
       twin.sendLeave(DisconnectReason.DUPLICATE_IDENTITY);
       this.remove(twin, DisconnectReason.DUPLICATE_IDENTITY);
     }
-    this.participants.set(participant.sid, participant);
     this.broadcastInfo(participant, { except: participant });
     for (const owner of this.others(participant)) {
       for (const track of owner.published.values()) participant.forward(owner, track);

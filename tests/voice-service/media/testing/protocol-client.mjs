@@ -164,6 +164,10 @@ export class ProtocolClient {
         clearTimeout(timer);
         reject(error);
       });
+      ws.once('close', () => {
+        clearTimeout(timer);
+        reject(new Error(`signalling closed before the ${firstCase} response`));
+      });
       ws.on('message', (data) => {
         const { message } = SignalResponse.fromBinary(new Uint8Array(data));
         if (message.case === firstCase) {
@@ -188,10 +192,10 @@ export class ProtocolClient {
     switch (message.case) {
       case 'answer':
         if (Object.keys(message.value.midToTrackId).length > 0) Object.assign(this.midToTrackId, message.value.midToTrackId);
-        this.negotiator.answered(message.value);
+        this.untilClosed(this.negotiator.answered(message.value));
         break;
       case 'offer':
-        this.answerSubscriber(message.value);
+        this.untilClosed(this.answerSubscriber(message.value));
         break;
       case 'trickle': {
         const pc = message.value.target === SignalTarget.SUBSCRIBER ? this.subscriber : this.publisher;
@@ -200,12 +204,19 @@ export class ProtocolClient {
       }
       case 'mediaSectionsRequirement':
         for (let i = 0; i < message.value.numAudios; i += 1) this.publisher.addTransceiver('audio', { direction: 'recvonly' });
-        this.negotiator.offer();
+        this.untilClosed(this.negotiator.offer());
         break;
       default:
         break;
     }
     for (const listener of [...this.listeners]) listener(message);
+  }
+
+  /** Work that the client's own close may cut short; a failure before the close still surfaces. */
+  untilClosed(work) {
+    work.catch((error) => {
+      if (!this.ended) throw error;
+    });
   }
 
   async answerSubscriber(offer) {
@@ -283,6 +294,7 @@ export class ProtocolClient {
   }
 
   close() {
+    this.ended = true;
     this.ws?.terminate();
     this.publisher.close();
     this.subscriber?.close();
