@@ -83,7 +83,9 @@ describe('two participants hear each other', () => {
     const room = freshRoom();
     const host = await joined(room, 'host');
     await talking(host, 440);
+    await host.waitFor((m) => m.case === 'speakersChanged' && m.value.speakers.some((s) => s.sid === host.sid && s.active));
     const guest = await joined(room, 'guest');
+    await guest.waitFor((m) => m.case === 'speakersChanged' && m.value.speakers.some((s) => s.sid === host.sid && s.active));
     assert.deepEqual(
       guest.joinResponse.otherParticipants.map((p) => [p.identity, p.tracks.length]),
       [['host', 1]],

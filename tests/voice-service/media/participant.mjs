@@ -149,6 +149,14 @@ export class Participant {
     });
   }
 
+  get speaking() {
+    return [...this.published.values()].some((t) => t.detector.active);
+  }
+
+  get speakingLevel() {
+    return Math.max(0, ...[...this.published.values()].map((t) => t.detector.level));
+  }
+
   snapshot() {
     return {
       sid: this.sid,

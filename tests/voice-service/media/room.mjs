@@ -59,6 +59,11 @@ export class Room {
       this.remove(twin, DisconnectReason.DUPLICATE_IDENTITY);
     }
     this.broadcastInfo(participant, { except: participant });
+    const speaking = this.others(participant).filter((p) => p.speaking);
+    if (speaking.length > 0) {
+      const speakers = speaking.map((p) => new SpeakerInfo({ sid: p.sid, level: p.speakingLevel, active: true }));
+      participant.send('speakersChanged', new SpeakersChanged({ speakers }));
+    }
     for (const owner of this.others(participant)) {
       for (const track of owner.published.values()) participant.forward(owner, track);
     }

@@ -13,8 +13,10 @@ export function createSpeakingDetector(onChange, { windowMs = SPEAKING_WINDOW_MS
   let count = 0;
   let windowStart = null;
   let active = false;
+  let lastLevel = 0;
 
   function decide(nextActive, level) {
+    lastLevel = level;
     if (nextActive === active) return;
     active = nextActive;
     onChange({ active, level });
@@ -23,6 +25,10 @@ export function createSpeakingDetector(onChange, { windowMs = SPEAKING_WINDOW_MS
   return {
     get active() {
       return active;
+    },
+    /** The level of the last measured window, 0 to 1. */
+    get level() {
+      return lastLevel;
     },
     feed(samples, now) {
       windowStart ??= now;

@@ -1,4 +1,6 @@
 // @roamhq/wrtc can crash in its native teardown when a process that used audio sources ends on its own.
-// Ending through process.exit from the exit event skips that teardown and keeps the exit code that the
-// test runner chose.
-process.on('exit', (code) => process.exit(code));
+// A clean end goes through process.exit from the exit event, which skips that teardown; a failing end is
+// left alone so that its error report is not cut short.
+process.on('exit', (code) => {
+  if (code === 0) process.exit(0);
+});
