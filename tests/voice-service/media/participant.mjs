@@ -67,7 +67,6 @@ export class Participant {
     return new PeerTransport({
       onCandidate: (init) =>
         this.send('trickle', new TrickleRequest({ candidateInit: JSON.stringify(init), target })),
-      onTrack: () => {},
       onFailed: () => {
         this.log(`peer connection of ${this.identity} failed`);
         if (!this.socket) this.room.remove(this, DisconnectReason.CONNECTION_TIMEOUT);

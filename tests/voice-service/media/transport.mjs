@@ -5,11 +5,8 @@ import { isAllowedCandidate, stripDisallowedCandidates } from './sdp.mjs';
 const { RTCPeerConnection } = wrtc;
 
 export class PeerTransport {
-  /**
-   * onCandidate(init) receives each allowed local candidate; onTrack(event) each received track;
-   * onFailed() fires once when the connection fails or closes on its own.
-   */
-  constructor({ onCandidate, onTrack, onFailed }) {
+  /** onCandidate(init) receives each allowed local candidate; onFailed() fires when the connection fails. */
+  constructor({ onCandidate, onFailed }) {
     this.pc = new RTCPeerConnection({ iceServers: [] });
     this.pendingCandidates = [];
     this.closed = false;
@@ -22,7 +19,6 @@ export class PeerTransport {
         });
       }
     };
-    this.pc.ontrack = onTrack;
     this.pc.onconnectionstatechange = () => {
       if (!this.closed && this.pc.connectionState === 'failed') onFailed();
     };
