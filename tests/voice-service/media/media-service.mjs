@@ -147,9 +147,10 @@ export function createMediaService({ tokens, log = () => {}, resumeWindowMs = RE
         pingInterval: 5,
       }),
     );
+    // The offer that came with the join is answered before any forwarded track asks for a new section.
+    if (join.offer) participant.enqueue(() => participant.answerOffer(join.offer));
     room.add(participant);
     log(`${grant.identity} joined room ${grant.room} over ${mode === 'single' ? '/rtc/v1' : '/rtc'}`);
-    if (join.offer) participant.enqueue(() => participant.answerOffer(join.offer));
   }
 
   function resume(ws, grant, join) {
