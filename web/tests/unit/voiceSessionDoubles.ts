@@ -176,7 +176,7 @@ export function makeSession(mode: VoiceMode, options: { loggedIn?: boolean } = {
       harness.inputs = { ...harness.inputs, ...next };
       harness.session.update(harness.inputs);
     },
-  } as Harness;
+  } as unknown as Harness;
   const edges: SessionEdges = {
     voiceEndpoint: async () => ENDPOINT,
     liveLogin: (code, name, firstPage) => {
