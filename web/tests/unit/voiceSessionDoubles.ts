@@ -169,10 +169,10 @@ export function makeSession(mode: VoiceMode, options: { loggedIn?: boolean } = {
     micStops: 0,
     logins: [],
     loginAnswer: undefined,
-    setTicket(answer) {
+    setTicket(answer: { ok: boolean; body: unknown } | Error | "hold") {
       ticketAnswer = answer;
     },
-    change(next) {
+    change(next: Partial<SessionInputs>) {
       harness.inputs = { ...harness.inputs, ...next };
       harness.session.update(harness.inputs);
     },
