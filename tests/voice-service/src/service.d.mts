@@ -44,6 +44,20 @@ export interface VoiceService {
     clear(): void;
   };
   hooks: { add(rule: HookRule): void; clear(): void };
+  /** Media tokens: the routes issue them, the signalling resolves them. */
+  tokens: {
+    issue(grant: { room: string; identity: string; name?: string; metadata?: string }): string;
+    resolve(token: string): { room: string; identity: string; name: string; metadata: string } | undefined;
+    revoke(token: string): boolean;
+  };
+  /** Controls of the media side. */
+  media: {
+    dropSocket(identity: string, room?: string): number;
+    closeRoom(name: string): number;
+    setV1Enabled(enabled: boolean): void;
+    requests(): { at: number; method: string; path: string; outcome: number | string; identity: string | null }[];
+    rooms(): { name: string; participants: Record<string, unknown>[] }[];
+  };
   port: number;
   endpoint: string;
   act(route: string, code: string, action: string, fields?: Record<string, unknown>): Record<string, unknown>;
