@@ -154,23 +154,37 @@ describe("dialog widths", () => {
   });
 });
 
-// The desktop host's engine lacks :has(); a rule that needs it may only add to what works without it.
-describe("selectors the desktop engine reads", () => {
-  it("uses :has() only inside @supports selector(:has(*))", async () => {
-    const page = await open("");
-    const unguarded = await page.evaluate(() => {
-      const found: string[] = [];
-      const walk = (rules: CSSRuleList, guarded: boolean) => {
-        for (const rule of rules) {
-          if (rule instanceof CSSStyleRule && !guarded && rule.selectorText.includes(":has(")) found.push(rule.selectorText);
-          if (rule instanceof CSSSupportsRule) walk(rule.cssRules, guarded || rule.conditionText.includes(":has("));
-          else if (rule instanceof CSSGroupingRule) walk(rule.cssRules, guarded);
-        }
-      };
-      for (const sheet of document.styleSheets) walk(sheet.cssRules, false);
-      return found;
-    });
-    expect(unguarded).toEqual([]);
+// The desktop host's engine lacks :has(); the page reads its style sheets as that engine does when every rule
+// that needs :has() is dropped first.
+async function dropHasRules(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const drop = (rules: CSSRuleList, remove: (index: number) => void) => {
+      for (let index = rules.length - 1; index >= 0; index -= 1) {
+        const rule = rules[index];
+        const needsHas =
+          (rule instanceof CSSStyleRule && rule.selectorText.includes(":has(")) ||
+          (rule instanceof CSSSupportsRule && rule.conditionText.includes(":has("));
+        if (needsHas) remove(index);
+        else if (rule instanceof CSSGroupingRule) drop(rule.cssRules, (inner) => rule.deleteRule(inner));
+      }
+    };
+    for (const sheet of document.styleSheets) drop(sheet.cssRules, (index) => sheet.deleteRule(index));
+  });
+}
+
+describe("the focus mark in an engine without :has()", () => {
+  const rows = [
+    { name: "a game row's radio marks its row", focus: ".gameRow input", marked: ".gameRow", outline: "solid" },
+    { name: "a text field marks itself, not its label", focus: ".field input", marked: ".field", outline: "none" },
+  ];
+  it.each(rows)("$name", async ({ focus, marked, outline }) => {
+    const page = await open(
+      '<label class="gameRow"><input type="radio" name="game" /> Terraria</label>' +
+        '<label class="field"><span>Имя</span><input /></label>',
+    );
+    await dropHasRules(page);
+    await page.focus(focus);
+    expect(await style(page, marked, "outline-style")).toBe(outline);
     await page.close();
   });
 });
