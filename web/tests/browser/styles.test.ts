@@ -172,6 +172,58 @@ async function dropHasRules(page: Page): Promise<void> {
   });
 }
 
+// The frame's header and navigation rail are its own; a view's header or nav inside the frame keeps its own look.
+describe("the frame's own header and rail", () => {
+  const frame =
+    '<div class="app"><header id="frameHeader"></header><nav id="frameNav"></nav>' +
+    '<section><header id="viewHeader"></header><nav id="viewNav"></nav></section></div>' +
+    '<div class="app"><div class="voiceModule"><header id="moduleHeader"></header><nav id="moduleNav"></nav></div></div>';
+  const rows = [
+    { name: "the frame's header", selector: "#frameHeader", property: "display", value: "flex" },
+    { name: "the voice module's frame header", selector: "#moduleHeader", property: "display", value: "flex" },
+    { name: "a view's header", selector: "#viewHeader", property: "display", value: "block" },
+    { name: "the frame's rail", selector: "#frameNav", property: "position", value: "absolute" },
+    { name: "the voice module's frame rail", selector: "#moduleNav", property: "position", value: "absolute" },
+    { name: "a view's nav", selector: "#viewNav", property: "position", value: "static" },
+  ];
+  it.each(rows)("$name: $property $value", async ({ selector, property, value }) => {
+    const page = await open(frame);
+    expect(await style(page, selector, property)).toBe(value);
+    await page.close();
+  });
+});
+
+// The desktop host's engine gives ::backdrop no custom properties: a backdrop colour must be written out.
+describe("the dialog backdrop in an engine without inherited custom properties", () => {
+  it("no ::backdrop rule reads a custom property", async () => {
+    const page = await open("");
+    const reading = await page.evaluate(() => {
+      const found: string[] = [];
+      const walk = (rules: CSSRuleList) => {
+        for (const rule of rules) {
+          if (rule instanceof CSSStyleRule && rule.selectorText.includes("::backdrop") && rule.cssText.includes("var("))
+            found.push(rule.cssText);
+          else if (rule instanceof CSSGroupingRule) walk(rule.cssRules);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
+      return found;
+    });
+    expect(reading).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    { theme: "dark", shade: "rgba(11, 7, 17, 0.73)" },
+    { theme: "light", shade: "rgba(56, 40, 55, 0.325)" },
+  ])("the $theme theme's backdrop is its shade", async ({ theme, shade }) => {
+    const page = await open("<dialog>x</dialog>", undefined, `data-theme="${theme}"`);
+    await page.evaluate(() => document.querySelector("dialog")!.showModal());
+    expect(await style(page, "dialog", "background-color", "::backdrop")).toBe(shade);
+    await page.close();
+  });
+});
+
 describe("the focus mark in an engine without :has()", () => {
   const rows = [
     { name: "a game row's radio marks its row", focus: ".gameRow input", marked: ".gameRow", outline: "solid" },

@@ -233,6 +233,14 @@ describe("useUiScale", () => {
     expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe(expected);
   });
 
+  // The frame's first paint already has its size: the limit is set before the browser paints, not a frame later.
+  it("sets --ui-limit in the same pass as the render", () => {
+    document.documentElement.style.removeProperty("--ui-limit");
+    localStorage.setItem("morvast.size", "31");
+    render(<Frame />, host);
+    expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe("31px");
+  });
+
   it("follows a later size choice", () => {
     act(() => render(<Frame />, host));
     act(() => writePreference("size", "22"));

@@ -70,6 +70,20 @@ describe("WelcomeGate", () => {
     expect(localStorage.getItem("morvast.intro.v1")).toBeNull();
   });
 
+  // Submitting through the button runs the browser's own field checks first; none of them may stop a typed
+  // age before the form's own check speaks.
+  it.each([
+    { name: "a fraction", age: "20.5" },
+    { name: "below the bound", age: "17" },
+    { name: "above the bound", age: "100" },
+    { name: "negative", age: "-30" },
+  ])("the form's own age error speaks for $name", ({ age }) => {
+    const { host, fill, error } = mount();
+    fill(age, "male");
+    act(() => host.querySelector<HTMLButtonElement>('button[type="submit"]')!.click());
+    expect(error()).toBe("Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.");
+  });
+
   it("shows the gender error when no gender is chosen", () => {
     const { fill, submit, error } = mount();
     fill("30", "");

@@ -48,6 +48,8 @@ function WelcomeForm({ save }: { save: (text: string) => void }) {
               type="number"
               name="age"
               required
+              // Any number passes the browser's own step check, so a fraction reaches the form's age error.
+              step="any"
               placeholder={translate("Лет")}
               value={ageText}
               onInput={(event) => setAgeText(event.currentTarget.value)}
