@@ -347,3 +347,65 @@ test("the appearance dialog switches language and theme at once, on the page and
     pixelBefore = rootPixel(...backgroundAt);
   }
 });
+
+// The window's colour at a point, as [red, green, blue] from 0 to 255.
+const rgbAt = (dx, dy) => {
+  const { x, y } = geometry();
+  const text = x11(display.display, "import", ["-window", "root", "-crop", `1x1+${x + dx}+${y + dy}`, "txt:-"]);
+  const top = Number(/^# ImageMagick pixel enumeration: \d+,\d+,(\d+),/.exec(text)[1]);
+  const [, ...channels] = /\((\d+),(\d+),(\d+)/.exec(text.split("\n")[1]);
+  return channels.map((channel) => Math.round((Number(channel) * 255) / top));
+};
+
+// The colour at a point once two reads a quarter second apart agree: the window has drawn its last change.
+async function settledRgb(point, what) {
+  let last = rgbAt(...point);
+  await waitFor(
+    () => {
+      const now = rgbAt(...point);
+      const same = now.join() === last.join();
+      last = now;
+      return same;
+    },
+    { interval: 250, what },
+  );
+  return last;
+}
+
+// Each theme's backdrop shade, as the dialogs must lay it over the page.
+const shades = {
+  dark: { rgb: [0x0b, 0x07, 0x11], alpha: 0xba / 255 },
+  light: { rgb: [0x38, 0x28, 0x37], alpha: 0x53 / 255 },
+};
+const over = ({ rgb, alpha }, below) => rgb.map((channel, at) => Math.round(channel * alpha + below[at] * (1 - alpha)));
+
+// Every dialog the frame opens, and the way to open it.
+const dialogs = [
+  { name: "profile", open: ["button.account", "#accountOptions button:nth-of-type(1)"] },
+  { name: "settings", open: ["button.account", "#accountOptions button:nth-of-type(2)"] },
+  { name: "appearance", open: ["button.account", "#accountOptions button:nth-of-type(3)"] },
+  { name: "alerts", open: ["nav button:last-of-type"] },
+  { name: "create", open: [".headerAction"] },
+];
+
+test("every dialog, in both themes, lays its theme's shade over the page while it is open", async () => {
+  // Bottom right of the window: flat page background that no dialog, rail or dock covers.
+  const point = [1262, 742];
+  for (const theme of ["light", "dark"]) {
+    if ((await documentState()).theme !== theme) await choose(`.themes button:nth-of-type(${theme === "dark" ? 1 : 2})`);
+    assert.equal((await documentState()).theme, theme);
+    const below = await settledRgb(point, `the ${theme} page`);
+    const expected = over(shades[theme], below);
+    for (const { name, open } of dialogs) {
+      for (const selector of open) await click(selector);
+      await waitFor(() => page.evaluate("!!document.querySelector('dialog[open]')"), { what: `the ${name} dialog` });
+      await screenshot(`dialog-${name}-${theme}`);
+      const shown = await settledRgb(point, `the ${name} dialog's backdrop`);
+      const off = Math.max(...shown.map((channel, at) => Math.abs(channel - expected[at])));
+      assert.ok(off <= 3, `${name} in ${theme}: backdrop ${shown} over ${below}, expected ${expected}`);
+      xdotool("key", "Escape");
+      await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: `the ${name} dialog to close` });
+      await waitFor(() => rgbAt(...point).every((channel, at) => channel === below[at]), { what: "the page without the shade" });
+    }
+  }
+});
