@@ -178,7 +178,15 @@ test("a first start shows the window bar and the welcome form only, in Russian a
 });
 
 test("a refused age shows the error, and English translates the form and the error at once", async () => {
+  // A fraction, before any gender is chosen, reaches the form's own age error: no bubble of the engine's.
   await click("input[name=age]");
+  xdotool("type", "--delay", "30", "20.5");
+  await click("main.welcome button[type=submit]");
+  await waitFor(async () => (await text("[role=alert]")) === "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.", {
+    what: "the age error for a fraction",
+  });
+  await click("input[name=age]");
+  xdotool("key", "ctrl+a", "BackSpace");
   xdotool("type", "--delay", "30", "17");
   // The gender list by keyboard: the first choice after the disabled prompt.
   xdotool("key", "Tab", "Down");
@@ -377,6 +385,8 @@ const shades = {
   dark: { rgb: [0x0b, 0x07, 0x11], alpha: 0xba / 255 },
   light: { rgb: [0x38, 0x28, 0x37], alpha: 0x53 / 255 },
 };
+// Equal but for the rounding of the window system's blending.
+const near = (one, other) => one.every((channel, at) => Math.abs(channel - other[at]) <= 3);
 const over = ({ rgb, alpha }, below) => rgb.map((channel, at) => Math.round(channel * alpha + below[at] * (1 - alpha)));
 
 // Every dialog the frame opens, and the way to open it.
@@ -401,11 +411,17 @@ test("every dialog, in both themes, lays its theme's shade over the page while i
       await waitFor(() => page.evaluate("!!document.querySelector('dialog[open]')"), { what: `the ${name} dialog` });
       await screenshot(`dialog-${name}-${theme}`);
       const shown = await settledRgb(point, `the ${name} dialog's backdrop`);
-      const off = Math.max(...shown.map((channel, at) => Math.abs(channel - expected[at])));
-      assert.ok(off <= 3, `${name} in ${theme}: backdrop ${shown} over ${below}, expected ${expected}`);
+      assert.ok(near(shown, expected), `${name} in ${theme}: backdrop ${shown} over ${below}, expected ${expected}`);
       xdotool("key", "Escape");
       await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: `the ${name} dialog to close` });
-      await waitFor(() => rgbAt(...point).every((channel, at) => channel === below[at]), { what: "the page without the shade" });
+      await waitFor(
+        () => {
+          const now = rgbAt(...point);
+          if (near(now, below)) return true;
+          throw new Error(`${now} instead of ${below}`);
+        },
+        { what: "the page without the shade" },
+      );
     }
   }
 });

@@ -30,7 +30,9 @@ function WelcomeForm({ save }: { save: (text: string) => void }) {
 
   return (
     <main class="welcome">
-      <form class="stack" onSubmit={submit}>
+      {/* The form's own checks speak, in the page's language; the engine's would stop a fraction, an empty
+          field or no gender with a bubble of its own. */}
+      <form class="stack" noValidate onSubmit={submit}>
         <div class="welcomeHeader">
           <Brand />
           <AppearancePanel compact />
@@ -48,8 +50,6 @@ function WelcomeForm({ save }: { save: (text: string) => void }) {
               type="number"
               name="age"
               required
-              // Any number passes the browser's own step check, so a fraction reaches the form's age error.
-              step="any"
               placeholder={translate("Лет")}
               value={ageText}
               onInput={(event) => setAgeText(event.currentTarget.value)}
