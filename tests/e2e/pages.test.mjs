@@ -365,20 +365,29 @@ const rgbAt = (dx, dy) => {
   return channels.map((channel) => Math.round((Number(channel) * 255) / top));
 };
 
-// The colour at a point once two reads a quarter second apart agree: the window has drawn its last change.
-async function settledRgb(point, what) {
-  let last = rgbAt(...point);
-  await waitFor(
+// Waits until the window shows the wanted colour at a point; a timeout names the colour it showed instead.
+const pixelBecomes = (point, wanted, what) =>
+  waitFor(
     () => {
       const now = rgbAt(...point);
-      const same = now.join() === last.join();
-      last = now;
-      return same;
+      if (near(now, wanted)) return true;
+      throw new Error(`${now} instead of ${wanted}`);
     },
-    { interval: 250, what },
+    { what },
   );
-  return last;
-}
+
+// The theme's page background, as the page computes it.
+const pageBackground = async () => {
+  const colour = await page.evaluate(`(() => {
+    const probe = document.createElement("i");
+    probe.style.color = "var(--bg)";
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  })()`);
+  return /rgb\((\d+), (\d+), (\d+)\)/.exec(colour).slice(1).map(Number);
+};
 
 // Each theme's backdrop shade, as the dialogs must lay it over the page.
 const shades = {
@@ -404,24 +413,17 @@ test("every dialog, in both themes, lays its theme's shade over the page while i
   for (const theme of ["light", "dark"]) {
     if ((await documentState()).theme !== theme) await choose(`.themes button:nth-of-type(${theme === "dark" ? 1 : 2})`);
     assert.equal((await documentState()).theme, theme);
-    const below = await settledRgb(point, `the ${theme} page`);
+    const below = await pageBackground();
+    await pixelBecomes(point, below, `the ${theme} page at the corner`);
     const expected = over(shades[theme], below);
     for (const { name, open } of dialogs) {
       for (const selector of open) await click(selector);
       await waitFor(() => page.evaluate("!!document.querySelector('dialog[open]')"), { what: `the ${name} dialog` });
       await screenshot(`dialog-${name}-${theme}`);
-      const shown = await settledRgb(point, `the ${name} dialog's backdrop`);
-      assert.ok(near(shown, expected), `${name} in ${theme}: backdrop ${shown} over ${below}, expected ${expected}`);
+      await pixelBecomes(point, expected, `the ${name} dialog's ${theme} backdrop over ${below}`);
       xdotool("key", "Escape");
       await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: `the ${name} dialog to close` });
-      await waitFor(
-        () => {
-          const now = rgbAt(...point);
-          if (near(now, below)) return true;
-          throw new Error(`${now} instead of ${below}`);
-        },
-        { what: "the page without the shade" },
-      );
+      await pixelBecomes(point, below, "the page without the shade");
     }
   }
 });

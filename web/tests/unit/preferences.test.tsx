@@ -237,8 +237,13 @@ describe("useUiScale", () => {
   it("sets --ui-limit in the same pass as the render", () => {
     document.documentElement.style.removeProperty("--ui-limit");
     localStorage.setItem("morvast.size", "31");
-    render(<Frame />, host);
-    expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe("31px");
+    // Inside act, effects wait until the callback ends; layout effects have run when render returns.
+    let atRender = "";
+    act(() => {
+      render(<Frame />, host);
+      atRender = document.documentElement.style.getPropertyValue("--ui-limit");
+    });
+    expect(atRender).toBe("31px");
   });
 
   it("follows a later size choice", () => {
