@@ -7,6 +7,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { startVoiceService, type VoiceService } from "../../../tests/voice-service/src/service.mjs";
 import { pairCodes } from "../../../tests/voice-service/src/routes/ticket.mjs";
+import { seededPlayers } from "../../../tests/voice-service/src/store.mjs";
 import { toneWav } from "./fixtures/toneWav.mjs";
 import { OUTPUT, chromiumFlags, chromiumPath, serveDist, type StaticServer } from "./harness";
 
@@ -204,5 +205,37 @@ describe("pair call", () => {
     await page.waitForFunction(() => document.querySelector(".pilot .toast")?.textContent === "Код неверен или срок приглашения истёк.", null, WAIT);
     expect(service.media.requests().length).toBe(before);
     expect(await page.locator('.invite button[type="submit"]').isEnabled()).toBe(true);
+  });
+});
+
+describe("live call", () => {
+  const [lera, max] = seededPlayers;
+
+  it("a group's voice channel is entered from its thread, and reloading the page gives the seat back", async () => {
+    service.store.players[0].joined = true;
+    const thread = service.store.addThread({ group: true, title: "Отряд", participants: [lera.id, max.id], owner: lera.id });
+    const page = await callPage(440, "Лера");
+    await page.click("button.pilotButton");
+    await page.fill(".invite input[required]", "Лера");
+    await page.fill('.invite input[type="password"]', lera.code);
+    await page.click('.invite button[type="submit"]');
+    await page.click(".pilot nav button >> nth=1");
+    await page.click(`.pilot .directory button:has-text("${thread.title}")`);
+    await page.click('.pilot .voiceChannel button.gold:has-text("Войти в звонок")');
+
+    await page.locator(".callView .lobby.network .seats .seat").waitFor(WAIT);
+    expect(await page.locator(".callView .roomTitle h2").textContent()).toBe("Отряд");
+    // A group's room shows its recruiting state as a label, never the open/close button.
+    expect(await page.locator(".callView header span.access").textContent()).toBe("Набор закрыт");
+    expect(await page.locator(".callView header button.access").count()).toBe(0);
+    const [grant] = service.recorder.bodies("/rooms", "ready");
+    expect(grant).toMatchObject({ code: lera.code, name: "Лера" });
+    await page.waitForFunction(() => !document.querySelector(".pilot .toast"), null, WAIT);
+    await page.screenshot({ path: join(SHOTS, "voice-live-group.png") });
+
+    await page.reload();
+    await expect.poll(() => service.recorder.bodies("/rooms", "leave").length, WAIT).toBe(1);
+    expect(service.recorder.bodies("/rooms", "leave")[0]).toMatchObject({ key: grant.key, uid: grant.uid });
+    expect(service.store.liveRooms.size).toBe(0);
   });
 });
