@@ -17,7 +17,7 @@ import "./pilot.css";
 
 const NO_DIRECT_CALLS: DirectCalls = { ringing: false, ringDialog: null };
 const noDirectCalls = () => NO_DIRECT_CALLS;
-const noOverlayFeed = (_members: readonly OverlayEntry[]) => undefined;
+const noOverlayFeed: (members: readonly OverlayEntry[]) => void = () => undefined;
 
 /** The voice module: entry, live feed and messaging, the call and its bar. */
 export function VoiceModule(props: VoiceModuleProps) {
