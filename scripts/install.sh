@@ -15,6 +15,7 @@ debian_packages=(
   chromium
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
   pulseaudio pulseaudio-utils
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
