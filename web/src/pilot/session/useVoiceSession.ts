@@ -1,6 +1,6 @@
 // Binds one voice session to the module's life: the shell's inputs flow in on every drawing, page hide and
 // the module's removal tear it down.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useState } from "preact/hooks";
 import { outputSink, type OutputSink } from "../../main/audio/outputSink";
 import { liveLogin, roomsRequest, voiceEndpoint } from "../../main/service/serviceClient";
 import { readWelcomeRecord } from "../../main/welcome/welcomeRecord";
@@ -24,7 +24,8 @@ export function useVoiceSession(mode: VoiceMode, inputs: SessionInputs): PageSes
   const [session] = useState(() => new VoiceSession(mode, browserEdges, inputs));
   const [, redraw] = useState(0);
 
-  useEffect(() => session.subscribe(() => redraw((count) => count + 1)), [session]);
+  // Subscribed before the first paint, so a change made by the very first input already redraws.
+  useLayoutEffect(() => session.subscribe(() => redraw((count) => count + 1)), [session]);
 
   useEffect(() => {
     session.update(inputs);
