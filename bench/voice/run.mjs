@@ -71,6 +71,7 @@ const BURST_MICROPHONE = `(() => {
     return gate;
   };
   const original = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+  window.__deviceMicrophone = original;
   navigator.mediaDevices.getUserMedia = async (constraints) => {
     if (!constraints || !constraints.audio) return original(constraints);
     const context = new AudioContext();
@@ -125,8 +126,10 @@ const ONSET_TAP = `(() => {
   };
 })()`;
 
-// Two peer connections in one page: the burst source into one, heard out of the other.
+// Two peer connections in one page: the burst source into one, heard out of the other. The page holds a
+// microphone grant meanwhile, as in a call: the engine offers candidates only then.
 const LOOPBACK = `(async () => {
+  window.__grant = await window.__deviceMicrophone({ audio: true });
   const context = new AudioContext();
   await context.resume();
   const out = context.createMediaStreamDestination();
@@ -233,8 +236,9 @@ async function mouthToEar(display) {
       const field = document.querySelector('.invite input[type="password"]');
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, ${js(code)});
       field.dispatchEvent(new Event("input", { bubbles: true }));
-      document.querySelector('.invite button[type="submit"]').click();
     })()`);
+    await waitFor(() => page.evaluate(`!document.querySelector('.invite button[type="submit"]').disabled`), { what: "the submit button" });
+    await page.evaluate(`document.querySelector('.invite button[type="submit"]').click()`);
   };
   await enter(talker.page, host.code, true);
   await enter(listener.page, guest.code, false);
