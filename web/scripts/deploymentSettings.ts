@@ -7,12 +7,16 @@ export interface DeploymentSettings {
   makerSite: string;
   supportEmail: string;
   steamCommunityHost: string;
+  steamStoreHost: string;
+  steamImageHost: string;
 }
 
 const variables: Record<keyof DeploymentSettings, string> = {
   makerSite: "MORVAST_MAKER_SITE",
   supportEmail: "MORVAST_SUPPORT_EMAIL",
   steamCommunityHost: "MORVAST_STEAM_COMMUNITY_HOST",
+  steamStoreHost: "MORVAST_STEAM_STORE_HOST",
+  steamImageHost: "MORVAST_STEAM_IMAGE_HOST",
 };
 
 /** The quoted default of every `set(MORVAST_... "value" CACHE ...)` line. */
@@ -33,6 +37,8 @@ export function deploymentSettings(settingsText: string, env: Record<string, str
     makerSite: value(variables.makerSite),
     supportEmail: value(variables.supportEmail),
     steamCommunityHost: value(variables.steamCommunityHost),
+    steamStoreHost: value(variables.steamStoreHost),
+    steamImageHost: value(variables.steamImageHost),
   };
 }
 

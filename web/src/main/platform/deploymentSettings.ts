@@ -1,8 +1,22 @@
 // Deployment values the pages use. The page build sets them from the deployment settings.
-declare const __MORVAST_DEPLOYMENT__: { makerSite: string; supportEmail: string; steamCommunityHost: string };
+declare const __MORVAST_DEPLOYMENT__: {
+  makerSite: string;
+  supportEmail: string;
+  steamCommunityHost: string;
+  steamStoreHost: string;
+  steamImageHost: string;
+};
 
-export const { makerSite, supportEmail, steamCommunityHost } = __MORVAST_DEPLOYMENT__;
+export const { makerSite, supportEmail, steamCommunityHost, steamStoreHost, steamImageHost } = __MORVAST_DEPLOYMENT__;
 
 export function communityProfileAddress(path: string): string {
   return `https://${steamCommunityHost}/${path}/`;
+}
+
+export function communityAddress(path: string): string {
+  return `https://${steamCommunityHost}${path}`;
+}
+
+export function storeAppAddress(appId: number): string {
+  return `https://${steamStoreHost}/app/${appId}/`;
 }
