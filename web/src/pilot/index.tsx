@@ -1,7 +1,7 @@
 // Entry of the voice module, loaded on demand by the main page.
 import { Room, type RoomOptions } from "livekit-client";
 import { translate } from "../main/i18n";
-import type { VoiceModuleProps } from "../main/shell/voiceModule";
+import type { VoiceModuleProps } from "../load/voiceModuleProps";
 import "./pilot.css";
 
 const roomOptions: RoomOptions = { adaptiveStream: true, dynacast: true };

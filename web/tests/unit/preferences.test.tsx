@@ -3,11 +3,11 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   PREFERENCES_EVENT,
-  applyUiScale,
+  useUiScale,
   deviceOf,
   languageOf,
   levelOf,
-  preference,
+  usePreference,
   readPreference,
   readStored,
   roomViewOf,
@@ -17,7 +17,7 @@ import {
   themeOf,
   uiLimitOf,
   writePreference,
-} from "../../src/main/i18n/preferences";
+} from "../../src/main/preferences";
 
 let host: HTMLElement;
 
@@ -90,7 +90,7 @@ describe("reading stored choices", () => {
     });
     expect(readPreference("level", "38")).toBe("38");
     function Level() {
-      const [level] = preference("level", "38");
+      const [level] = usePreference("level", "38");
       return <span>{levelOf(level)}</span>;
     }
     act(() => render(<Level />, host));
@@ -140,7 +140,7 @@ describe("bound views", () => {
     const renders: Record<string, number> = {};
     const setters: Record<string, (value: string) => void> = {};
     function Bound({ name }: { name: string }) {
-      const [value, set] = preference(name, "default");
+      const [value, set] = usePreference(name, "default");
       renders[name] = (renders[name] ?? 0) + 1;
       setters[name] = set;
       return <i data-name={name}>{value}</i>;
@@ -193,7 +193,7 @@ describe("bound views", () => {
 
   it("catches a change made between the first render and its subscription", async () => {
     function Theme() {
-      const [theme] = preference("theme", "dark");
+      const [theme] = usePreference("theme", "dark");
       return <i>{theme}</i>;
     }
     render(<Theme />, host);
@@ -216,9 +216,9 @@ describe("bound views", () => {
   });
 });
 
-describe("applyUiScale", () => {
+describe("useUiScale", () => {
   function Frame() {
-    applyUiScale();
+    useUiScale();
     return null;
   }
 

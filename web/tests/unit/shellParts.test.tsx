@@ -5,7 +5,8 @@ import { AppearancePanel } from "../../src/main/appearance/appearancePanel";
 import { GameGrid } from "../../src/main/catalogue/gameViews";
 import { PageRoot } from "../../src/main/shell/pageRoot";
 import { TOAST_MS, useToast } from "../../src/main/shell/toast";
-import { VoiceModuleHost, type VoiceModuleProps } from "../../src/main/shell/voiceModule";
+import type { VoiceModuleProps } from "../../src/load/voiceModuleProps";
+import { VoiceModuleHost } from "../../src/main/shell/voiceModule";
 
 const hosts: HTMLElement[] = [];
 function mount(view: ComponentChildren) {

@@ -1,7 +1,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { preference, writePreference } from "../../src/main/i18n/preferences";
+import { usePreference, writePreference } from "../../src/main/preferences";
 import { currentLanguage, translate } from "../../src/main/i18n/translate";
 
 function switchTo(language: string) {
@@ -93,7 +93,7 @@ describe("a change of language", () => {
   it("reaches a view bound to the language on its next render", () => {
     const host = document.createElement("div");
     function Gate() {
-      preference("language", "ru");
+      usePreference("language", "ru");
       return <button>{translate("Продолжить")}</button>;
     }
     act(() => render(<Gate />, host));

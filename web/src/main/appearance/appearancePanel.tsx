@@ -1,5 +1,6 @@
 import { Check, Languages, Moon, Sun } from "lucide-preact";
-import { PREFERENCE_DEFAULTS, preference, translate } from "../i18n";
+import { translate } from "../i18n";
+import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 import { openLegalPage } from "../platform/legal";
 
 const LANGUAGES = [
@@ -22,7 +23,7 @@ function quietly(write: (value: string) => void, value: string): void {
 }
 
 function LanguageGroup({ compact }: { compact: boolean }) {
-  const [language, setLanguage] = preference("language", PREFERENCE_DEFAULTS.language);
+  const [language, setLanguage] = usePreference("language", PREFERENCE_DEFAULTS.language);
   return (
     <div class="languages" role="group" aria-label={translate("Язык")}>
       {LANGUAGES.map(({ code, full, compact: short }) => {
@@ -39,7 +40,7 @@ function LanguageGroup({ compact }: { compact: boolean }) {
 }
 
 function ThemeToggle() {
-  const [theme, setTheme] = preference("theme", PREFERENCE_DEFAULTS.theme);
+  const [theme, setTheme] = usePreference("theme", PREFERENCE_DEFAULTS.theme);
   const light = theme === "light";
   const target = light ? "Тёмная" : "Светлая";
   return (
@@ -56,7 +57,7 @@ function ThemeToggle() {
 }
 
 function ThemeGroup() {
-  const [theme, setTheme] = preference("theme", PREFERENCE_DEFAULTS.theme);
+  const [theme, setTheme] = usePreference("theme", PREFERENCE_DEFAULTS.theme);
   return (
     <div class="themes" role="group" aria-label={translate("Тема")}>
       {THEMES.map(({ value, name, Icon }) => {

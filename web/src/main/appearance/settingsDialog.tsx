@@ -1,4 +1,5 @@
-import { PREFERENCE_DEFAULTS, preference, translate } from "../i18n";
+import { translate } from "../i18n";
+import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -9,7 +10,7 @@ export const SCALE_CHOICES = [
 
 /** The size limit of the main window; takes effect at once through the size preference. */
 export function ScaleChooser() {
-  const [size, setSize] = preference("size", PREFERENCE_DEFAULTS.size);
+  const [size, setSize] = usePreference("size", PREFERENCE_DEFAULTS.size);
   return (
     <label class="stack">
       <span>{translate("Масштаб в большом окне")}</span>

@@ -15,6 +15,9 @@ export interface Persona {
   library: Library;
 }
 
+/** The persona the local user is in the demo; her record supplies the profile's defaults. */
+export const OWN_PERSONA = "lera" satisfies PersonaId;
+
 const COOP_SIX = [3241660, 1966720, 739630, 2881650, 1509960, 105600];
 
 export const personas: Readonly<Record<PersonaId, Persona>> = {

@@ -1,4 +1,4 @@
-import { languageOf, readStored, subscribePreferences, type Language } from "./preferences";
+import { languageOf, readStored, subscribePreferences, type Language } from "../preferences";
 import { englishText } from "./table";
 
 let language: Language = languageOf(readStored("language"));

@@ -1,5 +1,6 @@
 import { desktopBridge, hostBridge, invokeCommand } from "../../shared/bridge";
-import { currentLanguage, type Language } from "../i18n";
+import { currentLanguage } from "../i18n";
+import { type Language } from "../preferences";
 import { makerSite } from "./deploymentSettings";
 
 export type LegalPage = "terms" | "privacy";

@@ -1,19 +1,16 @@
 import { useState } from "preact/hooks";
-import { STEAM_LINK_ERROR, preference, translate, writePreference } from "../i18n";
+import { STEAM_LINK_ERROR, translate } from "../i18n";
+import { usePreference, writePreference } from "../preferences";
 import { avatarUrl } from "../../shared/avatar";
 import { demoRecentGames, gameName } from "../catalogue/games";
 import { GameGrid, GameIcon } from "../catalogue/gameViews";
+import { OWN_PERSONA } from "../catalogue/personas";
 import { WELCOME_KEY, genderLabels, isGender, parseWelcomeRecord, welcomeRecordText, type Gender } from "../welcome/welcomeRecord";
-import { PROFILE_LIMITS, localProfile, normalizeSteamPath, parseProfile, profileText, type ProfileRecord } from "./profileRecord";
+import { PROFILE_LIMITS, useLocalProfile, normalizeSteamPath, parseProfile, profileText, type ProfileRecord } from "./profileRecord";
 import { communityProfileAddress } from "../platform/deploymentSettings";
 
-export interface ProfileForm {
-  name: string;
-  age: number;
-  country: string;
-  about: string;
-  likes: number[];
-  steam: string;
+/** The profile's fields as typed (the Steam field holds the link as written) and the welcome record's gender. */
+export interface ProfileForm extends ProfileRecord {
   gender: Gender;
 }
 
@@ -59,8 +56,8 @@ export function toggleFavourite(likes: readonly number[], appId: number): number
 }
 
 export function ProfileEditor({ close, alias }: { close: () => void; alias: string }) {
-  const profile = localProfile();
-  const [welcomeStored] = preference(WELCOME_KEY);
+  const profile = useLocalProfile();
+  const [welcomeStored] = usePreference(WELCOME_KEY);
   const [form, setForm] = useState(() =>
     startingForm(profile.bio, profile.saved, alias, parseWelcomeRecord(welcomeStored)?.gender),
   );
@@ -105,7 +102,7 @@ export function ProfileEditor({ close, alias }: { close: () => void; alias: stri
                 </option>
               ))}
             </select>
-            <img src={avatarUrl("lera")} alt="" />
+            <img src={avatarUrl(OWN_PERSONA)} alt="" />
             <div class="min-w-0">
               <h3 class="truncate">
                 {form.name}, {form.age ? form.age : "—"}

@@ -1,6 +1,7 @@
-import { preference, steamCommunityHost, translate } from "../i18n";
+import { steamCommunityHost, translate } from "../i18n";
+import { usePreference } from "../preferences";
 import { isCatalogueGame } from "../catalogue/games";
-import { personas } from "../catalogue/personas";
+import { OWN_PERSONA, personas } from "../catalogue/personas";
 import { WELCOME_KEY, isAdultAge, parseWelcomeRecord } from "../welcome/welcomeRecord";
 
 export interface ProfileRecord {
@@ -61,10 +62,10 @@ export function profileText(record: ProfileRecord): string {
   return JSON.stringify({ name, age, country, about, likes, steam });
 }
 
-const DEFAULT_AGE = personas.lera.age;
+const DEFAULT_AGE = personas[OWN_PERSONA].age;
 
 export function defaultProfile(): ProfileRecord {
-  return { name: translate(personas.lera.name), age: DEFAULT_AGE, country: "", about: "", likes: [], steam: "" };
+  return { name: translate(personas[OWN_PERSONA].name), age: DEFAULT_AGE, country: "", about: "", likes: [], steam: "" };
 }
 
 export interface LocalProfile {
@@ -83,8 +84,8 @@ export function profileFrom(profileStored: string | null, welcomeStored: string 
 }
 
 /** The local user's profile, bound to its stored record and to the welcome record. */
-export function localProfile(): LocalProfile {
-  const [profileStored, write] = preference(PROFILE_KEY);
-  const [welcomeStored] = preference(WELCOME_KEY);
+export function useLocalProfile(): LocalProfile {
+  const [profileStored, write] = usePreference(PROFILE_KEY);
+  const [welcomeStored] = usePreference(WELCOME_KEY);
   return { ...profileFrom(profileStored, welcomeStored), save: (record) => write(profileText(record)) };
 }

@@ -2,7 +2,8 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 import { Palette, Settings, User } from "lucide-preact";
 import { translate } from "../i18n";
 import { avatarUrl } from "../../shared/avatar";
-import { localProfile } from "../profile/profileRecord";
+import { OWN_PERSONA } from "../catalogue/personas";
+import { useLocalProfile } from "../profile/profileRecord";
 
 export interface AccountMenuProps {
   open: boolean;
@@ -17,7 +18,7 @@ export interface AccountMenuProps {
 
 export function AccountMenu({ open, setOpen, alias, voiceModuleOpen, openProfile, openSettings, openAppearance }: AccountMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
-  const { saved, bio } = localProfile();
+  const { saved, bio } = useLocalProfile();
 
   // Watching starts together with the options, so no press can slip in between.
   useLayoutEffect(() => {
@@ -59,7 +60,7 @@ export function AccountMenu({ open, setOpen, alias, voiceModuleOpen, openProfile
         aria-controls="accountOptions"
         onClick={() => setOpen(!open)}
       >
-        <img src={avatarUrl("lera")} alt="" />
+        <img src={avatarUrl(OWN_PERSONA)} alt="" />
         {!voiceModuleOpen && <span>{translate("Демо")}</span>}
       </button>
       {open && (

@@ -1,17 +1,19 @@
 import { useCallback, useState } from "preact/hooks";
 import { AudioLines, Plus, Users } from "lucide-preact";
-import { applyUiScale, translate } from "../i18n";
+import { translate } from "../i18n";
+import { useUiScale } from "../preferences";
+import type { VoiceMode } from "../../load/voiceModuleProps";
 import { AppearancePanel } from "../appearance/appearancePanel";
 import { SettingsDialog } from "../appearance/settingsDialog";
 import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
-import type { PersonaId } from "../catalogue/personas";
+import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { ProfileEditor } from "../profile/profileEditor";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles, type ShellDialog } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
-import { VoiceModuleHost, type VoiceMode } from "./voiceModule";
+import { VoiceModuleHost } from "./voiceModule";
 
 type OpenDialog = Exclude<ShellDialog, "about"> | "";
 
@@ -24,7 +26,7 @@ function DialogContent({ name, person, alias, close }: { name: OpenDialog; perso
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
-      return person === "lera" ? <ProfileEditor close={close} alias={alias} /> : null;
+      return person === OWN_PERSONA ? <ProfileEditor close={close} alias={alias} /> : null;
     default:
       return null;
   }
@@ -32,12 +34,12 @@ function DialogContent({ name, person, alias, close }: { name: OpenDialog; perso
 
 /** The application frame: header, navigation, account menu, the current tab, dialogs and the toast. */
 export function PageShell() {
-  applyUiScale();
+  useUiScale();
   const [tab, setTab] = useState<Tab>("home");
   const [mode, setMode] = useState<VoiceMode | undefined>(undefined);
   const [accountOpen, setAccountOpen] = useState(false);
   const [dialog, setDialog] = useState<OpenDialog>("");
-  const [profilePerson, setProfilePerson] = useState<PersonaId>("lera");
+  const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
   const [toast, showToast] = useToast();
 
@@ -64,7 +66,7 @@ export function PageShell() {
       setOpen={setAccountOpen}
       alias={alias}
       voiceModuleOpen={mode !== undefined}
-      openProfile={() => openProfile("lera")}
+      openProfile={() => openProfile(OWN_PERSONA)}
       openSettings={() => setDialog("settings")}
       openAppearance={() => setDialog("appearance")}
     />
@@ -109,14 +111,14 @@ export function PageShell() {
             accountMenu={accountMenu}
             paused={paused}
             setAlias={setAlias}
-            editProfile={() => openProfile("lera")}
+            editProfile={() => openProfile(OWN_PERSONA)}
           />
         )}
         {dialog !== "" && (
           <ModalDialog
             key={dialog}
             title={translate(dialogTitles[dialog])}
-            width={dialog === "profile" && profilePerson === "lera" ? "editor" : undefined}
+            width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
             close={closeDialog}
           >
             <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />

@@ -1,27 +1,8 @@
-import type { ComponentType, VNode } from "preact";
+import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { loadVoiceModule } from "../../load/voiceModule";
+import type { VoiceModuleEntry, VoiceModuleProps } from "../../load/voiceModuleProps";
 import { translate } from "../i18n";
-import type { Tab } from "./navigationBar";
-
-export type VoiceMode = "live" | "pair";
-
-/** What the shell hands the voice module. */
-export interface VoiceModuleProps {
-  mode: VoiceMode;
-  close: () => void;
-  tab: Tab;
-  setTab: (tab: Tab) => void;
-  navigation: VNode;
-  accountMenu: VNode;
-  paused: boolean;
-  setAlias: (alias: string) => void;
-  editProfile: () => void;
-}
-
-interface VoiceModuleEntry {
-  VoiceModule: ComponentType<VoiceModuleProps>;
-}
 
 type Loaded = { state: "loading" } | { state: "ready"; View: ComponentType<VoiceModuleProps> } | { state: "failed" };
 

@@ -1,7 +1,8 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { ArrowRight } from "lucide-preact";
-import { preference, translate } from "../i18n";
+import { translate } from "../i18n";
+import { usePreference } from "../preferences";
 import { AppearancePanel } from "../appearance/appearancePanel";
 import { Brand } from "../components/brand";
 import { openLegalPage } from "../platform/legal";
@@ -93,7 +94,7 @@ function WelcomeForm({ save }: { save: (text: string) => void }) {
 
 /** Lets the content through only while a valid welcome record is stored; checks again on every change. */
 export function WelcomeGate({ children }: { children: ComponentChildren }) {
-  const [stored, save] = preference(WELCOME_KEY);
+  const [stored, save] = usePreference(WELCOME_KEY);
   if (parseWelcomeRecord(stored)) return <>{children}</>;
   return <WelcomeForm save={save} />;
 }

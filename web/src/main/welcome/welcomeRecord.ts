@@ -1,4 +1,4 @@
-import { readStored } from "../i18n";
+import { readStored } from "../preferences";
 
 export type Gender = "male" | "female" | "other" | "private";
 

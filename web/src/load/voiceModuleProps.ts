@@ -1,0 +1,22 @@
+import type { ComponentType, VNode } from "preact";
+import type { Tab } from "../main/shell/navigationBar";
+
+export type VoiceMode = "live" | "pair";
+
+/** What the shell hands the voice module. */
+export interface VoiceModuleProps {
+  mode: VoiceMode;
+  close: () => void;
+  tab: Tab;
+  setTab: (tab: Tab) => void;
+  navigation: VNode;
+  accountMenu: VNode;
+  paused: boolean;
+  setAlias: (alias: string) => void;
+  editProfile: () => void;
+}
+
+/** What the voice module's entry exports for the shell. */
+export interface VoiceModuleEntry {
+  VoiceModule: ComponentType<VoiceModuleProps>;
+}

@@ -1,0 +1,11 @@
+import { useEffect } from "preact/hooks";
+import { PREFERENCE_DEFAULTS, uiLimitOf } from "./choices";
+import { usePreference } from "./store";
+
+/** Binds the document's --ui-limit to the size choice; the frame calls it while it is shown. */
+export function useUiScale(): void {
+  const [size] = usePreference("size", PREFERENCE_DEFAULTS.size);
+  useEffect(() => {
+    document.documentElement.style.setProperty("--ui-limit", uiLimitOf(size));
+  }, [size]);
+}
