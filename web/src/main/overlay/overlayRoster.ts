@@ -17,6 +17,8 @@ function handOver(list: readonly OverlayPlayer[]): Promise<unknown> {
 export function createRosterQueue(send: Handover = handOver) {
   let pending: readonly OverlayPlayer[] | undefined;
   let inFlight = false;
+  // Set once the page goes away: nothing may follow its empty list.
+  let closed = false;
 
   const attempt = async (list: readonly OverlayPlayer[]) => {
     try {
@@ -29,11 +31,12 @@ export function createRosterQueue(send: Handover = handOver) {
   return {
     /** Resolves when the queue is drained, or at once when a hand-over is already running. */
     async send(list: readonly OverlayPlayer[]): Promise<void> {
+      if (closed) return;
       pending = list;
       if (inFlight) return;
       inFlight = true;
       try {
-        while (pending !== undefined) {
+        while (pending !== undefined && !closed) {
           const next = pending;
           pending = undefined;
           await attempt(next);
@@ -45,7 +48,12 @@ export function createRosterQueue(send: Handover = handOver) {
     /** For a page going away: the list goes out now and nothing queued follows it. */
     sendNow(list: readonly OverlayPlayer[]): void {
       pending = undefined;
+      closed = true;
       void attempt(list);
+    },
+    /** The page came back from the history cache. */
+    reopen(): void {
+      closed = false;
     },
   };
 }
@@ -58,4 +66,8 @@ export function sendOverlayRoster(list: readonly OverlayPlayer[]): Promise<void>
 
 export function sendOverlayRosterNow(list: readonly OverlayPlayer[]): void {
   queue.sendNow(list);
+}
+
+export function reopenOverlayRoster(): void {
+  queue.reopen();
 }
