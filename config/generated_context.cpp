@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "morvast/build_settings.hpp"
+#include "config/build_settings.hpp"
 
 namespace morvast_app::config {
 namespace {

@@ -13,7 +13,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   chromium
-  xvfb openbox x11-utils xdotool wmctrl imagemagick
+  xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
 )
 
 missing=()

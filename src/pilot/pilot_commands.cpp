@@ -1,7 +1,6 @@
 #include "pilot/pilot_commands.hpp"
 
-#include <morvast/build_settings.hpp>
-
+#include "config/build_settings.hpp"
 #include "pilot/endpoint.hpp"
 
 namespace morvast_app {

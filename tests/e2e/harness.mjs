@@ -134,3 +134,50 @@ export async function openMainPage(program) {
   });
   return page;
 }
+
+// The test build: the program with the voice authority made by the build, the voice host at
+// 127.0.0.1 and the Steam sites at the Steam double's fixed port.
+export function launchTestBuild(options) {
+  const executable = process.env.MORVAST_TEST_PROGRAM;
+  if (!executable) throw new Error("MORVAST_TEST_PROGRAM is not set (run through CTest)");
+  return launch(executable, options);
+}
+
+// Starts the Steam double's process at the port the test build names; resolves once it listens.
+// serve(path, reply) scripts the answer for a path (reply: status, body, headers, location,
+// delay_ms); requests() lists the request targets in arrival order.
+export async function startSteamDouble() {
+  const executable = process.env.MORVAST_STEAM_DOUBLE;
+  if (!executable) throw new Error("MORVAST_STEAM_DOUBLE is not set (run through CTest)");
+  const child = spawn(executable, [], { stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  const ports = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const end = text.indexOf("\n");
+      if (end >= 0) resolve(JSON.parse(text.slice(0, end)));
+    });
+    exited.then(({ code, signal }) => reject(new Error(`the Steam double ended (${code ?? signal}): ${stderr}`)));
+  });
+  const control = `http://127.0.0.1:${ports.control}`;
+  const ask = async (path, init) => {
+    const response = await fetch(`${control}${path}`, init);
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`Steam double ${path}: ${answer.error}`);
+    return answer;
+  };
+  return {
+    port: ports.https,
+    base: `https://127.0.0.1:${ports.https}`,
+    serve: (path, reply = {}) => ask("/serve", { method: "POST", body: JSON.stringify({ path, ...reply }) }),
+    requests: async () => (await ask("/requests")).requests,
+    stderr: () => stderr,
+    stop() {
+      if (child.exitCode === null) child.kill("SIGTERM");
+      return exited;
+    },
+  };
+}

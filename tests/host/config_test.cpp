@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvast/build_settings.hpp"
+#include "config/build_settings.hpp"
 
 namespace morvast_app {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "morvast/build_settings.hpp"
+#include "config/build_settings.hpp"
 
 namespace morvast_app {
 namespace {

@@ -19,7 +19,7 @@ using asio::ip::tcp;
 struct SteamDouble::Server {
   asio::io_context io;  // owns the sockets; all I/O here is synchronous
   asio::ssl::context tls{asio::ssl::context::tls_server};
-  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  tcp::acceptor acceptor;
   mutable std::mutex lock;
   std::condition_variable wake;
   bool stopping = false;
@@ -29,7 +29,8 @@ struct SteamDouble::Server {
   std::vector<std::thread> connections;
   std::thread accepting;
 
-  Server() {
+  explicit Server(std::uint16_t port)
+      : acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), port)) {
     tls.use_certificate_chain_file(STEAM_TEST_PKI_DIR "/server.pem");
     tls.use_private_key_file(STEAM_TEST_PKI_DIR "/server.key", asio::ssl::context::pem);
     accepting = std::thread([this] { accept_loop(); });
@@ -142,7 +143,7 @@ ScriptedReply redirect(int status, std::string location) {
   return reply;
 }
 
-SteamDouble::SteamDouble() : server_(std::make_unique<Server>()) {}
+SteamDouble::SteamDouble(std::uint16_t port) : server_(std::make_unique<Server>(port)) {}
 SteamDouble::~SteamDouble() = default;
 
 std::uint16_t SteamDouble::port() const { return server_->acceptor.local_endpoint().port(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the Steam store and community sites: HTTPS on loopback under a test authority,
-// answering each path with a scripted reply and recording every request target.
+// answering each path with a scripted reply and recording every request target. The GoogleTest
+// suites hold one in process; the steam-double program serves one to end-to-end tests.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,7 +35,8 @@ ScriptedReply redirect(int status, std::string location);
 
 class SteamDouble {
  public:
-  SteamDouble();
+  // Listens on 127.0.0.1:`port`; 0 takes any free port.
+  explicit SteamDouble(std::uint16_t port = 0);
   ~SteamDouble();
   SteamDouble(const SteamDouble&) = delete;
   SteamDouble& operator=(const SteamDouble&) = delete;

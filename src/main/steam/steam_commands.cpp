@@ -90,7 +90,7 @@ Command profile_fetch_command(const SteamSites& sites, const Threads& threads, b
 }  // namespace
 
 Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime) {
-  return register_steam_commands(dispatcher, runtime, SteamSites::production());
+  return register_steam_commands(dispatcher, runtime, SteamSites::configured());
 }
 
 Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime&,

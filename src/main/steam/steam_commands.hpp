@@ -11,7 +11,7 @@
 
 namespace morvast_app {
 
-// Against the public Steam sites of the build settings.
+// Against the Steam sites of the build settings.
 Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime);
 
 // Against the given sites (tests point these at a local double).

@@ -1,6 +1,6 @@
 #include "main/steam/steam_sites.hpp"
 
-#include "morvast/build_settings.hpp"
+#include "config/build_settings.hpp"
 
 namespace morvast_app::steam {
 
@@ -10,11 +10,13 @@ std::string SteamSite::base_url() const {
   return url;
 }
 
-SteamSites SteamSites::production() {
+SteamSites SteamSites::configured() {
+  const std::optional<std::uint16_t> port =
+      settings::kSteamSitesPort == 0 ? std::nullopt : std::optional(settings::kSteamSitesPort);
   return SteamSites{
-      .store = {.host = std::string(settings::kSteamStoreHost), .port = std::nullopt},
-      .community = {.host = std::string(settings::kSteamCommunityHost), .port = std::nullopt},
-      .ca_file = {},
+      .store = {.host = std::string(settings::kSteamStoreHost), .port = port},
+      .community = {.host = std::string(settings::kSteamCommunityHost), .port = port},
+      .ca_file = std::string(settings::kSteamCaFile),
   };
 }
 

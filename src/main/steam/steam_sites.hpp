@@ -1,6 +1,6 @@
 #pragma once
-// Where the Steam sites live. Production points at the public hosts from the build settings;
-// tests point the same code at a local double with its own authority.
+// Where the Steam sites live: the build settings name the public hosts in the product and the Steam
+// double in the test build; unit tests point the same code at a double of their own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +22,8 @@ struct SteamSites {
   // PEM file of the only authorities to trust; empty means the system's store.
   std::string ca_file;
 
-  static SteamSites production();
+  // The sites of the build settings.
+  static SteamSites configured();
 };
 
 }  // namespace morvast_app::steam
