@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
+
+# The C++ tree keeps the project's format (.clang-format).
+find src tests bench config \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --timeout 900 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"
 # Sanitizer and fuzzing build of the native cores (clang).

@@ -5,76 +5,17 @@
 #include <random>
 #include <vector>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
+
 namespace morvast_app::assets {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Length of the UTF-8 sequence starting at `i`, or 0 when the bytes there do not form one; in that
-// case `bad` is the number of bytes to replace by one U+FFFD (the longest valid prefix, at least
-// 1).
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
-  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  const std::uint8_t lead = b(i);
-  bad = 1;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= s.size()) return 0;
-    const std::uint8_t c = b(i + k);
-    const bool ok = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-    if (!ok) return 0;
-    bad = k + 1;
-  }
-  return length;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t bad = 1;
-    const std::size_t length = utf8_sequence(bytes, i, bad);
-    if (length == 0) {
-      out += kReplacement;
-      i += bad;
-    } else {
-      out.append(bytes.substr(i, length));
-      i += length;
-    }
-  }
-  return out;
 }
 
 // "scheme://host[:port]" at the start of a URL, if any.
@@ -148,7 +89,8 @@ void add_sources(std::vector<Directive>& directives, std::string_view name,
   if (nonces.empty() && digests.empty()) return;
   Directive* target = nullptr;
   for (Directive& directive : directives) {
-    if (starts_with_ci(directive.name, name) && directive.name.size() == name.size()) {
+    if (text::starts_with_ignoring_ascii_case(directive.name, name) &&
+        directive.name.size() == name.size()) {
       target = &directive;
       break;
     }
@@ -213,14 +155,14 @@ std::string escape_attribute(std::string_view text) {
 std::size_t head_insertion_point(std::string_view page) {
   for (std::size_t at = 0; (at = page.find('<', at)) != std::string_view::npos; ++at) {
     const std::string_view rest = page.substr(at);
-    if (starts_with_ci(rest, "<head") &&
+    if (text::starts_with_ignoring_ascii_case(rest, "<head") &&
         (rest.size() == 5 || rest[5] == '>' || rest[5] == ' ' || rest[5] == '\t' ||
          rest[5] == '\n' || rest[5] == '\r' || rest[5] == '/')) {
       const std::size_t close = page.find('>', at);
       return close == std::string_view::npos ? page.size() : close + 1;
     }
   }
-  if (starts_with_ci(page, "<!doctype")) {
+  if (text::starts_with_ignoring_ascii_case(page, "<!doctype")) {
     const std::size_t close = page.find('>');
     if (close != std::string_view::npos) return close + 1;
   }
@@ -241,7 +183,7 @@ std::string percent_decode(std::string_view text) {
       bytes += text[i];
     }
   }
-  return utf8_lossy(bytes);
+  return text::utf8_lossy(bytes);
 }
 
 std::string request_path(std::string_view url) {

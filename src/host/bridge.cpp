@@ -24,8 +24,8 @@ Result<const Json*> lookup(const Call& call, std::string_view key) {
     const auto it = call.args.find(key);
     if (it != call.args.end()) return &*it;
   }
-  return invalid_argument(call, key, "command " + call.name + " missing required key " +
-                                         std::string(key));
+  return invalid_argument(call, key,
+                          "command " + call.name + " missing required key " + std::string(key));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ std::string command_not_found_text(std::string_view name) {
 
 Result<std::uint32_t> arg_u32(const Call& call, std::string_view key) {
   const auto found = lookup(call, key);
-  if (!found) return Error{found.error()};
+  if (!found) return found.error();
   const Json& value = *found.value();
   constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
   if (value.is_number_unsigned() && value.get<std::uint64_t>() <= kMax) {
@@ -51,7 +51,7 @@ Result<std::uint32_t> arg_u32(const Call& call, std::string_view key) {
 
 Result<bool> arg_bool(const Call& call, std::string_view key) {
   const auto found = lookup(call, key);
-  if (!found) return Error{found.error()};
+  if (!found) return found.error();
   const Json& value = *found.value();
   if (value.is_boolean()) return value.get<bool>();
   return invalid_argument(call, key, "invalid type: " + json_kind(value) + ", expected a boolean");
@@ -59,7 +59,7 @@ Result<bool> arg_bool(const Call& call, std::string_view key) {
 
 Result<std::string> arg_text(const Call& call, std::string_view key) {
   const auto found = lookup(call, key);
-  if (!found) return Error{found.error()};
+  if (!found) return found.error();
   const Json& value = *found.value();
   if (value.is_string()) return value.get<std::string>();
   return invalid_argument(call, key, "invalid type: " + json_kind(value) + ", expected a string");
@@ -67,7 +67,7 @@ Result<std::string> arg_text(const Call& call, std::string_view key) {
 
 Result<Json> arg_array(const Call& call, std::string_view key) {
   const auto found = lookup(call, key);
-  if (!found) return Error{found.error()};
+  if (!found) return found.error();
   const Json& value = *found.value();
   if (value.is_array()) return value;
   return invalid_argument(call, key, "invalid type: " + json_kind(value) + ", expected a sequence");
@@ -75,12 +75,12 @@ Result<Json> arg_array(const Call& call, std::string_view key) {
 
 Result<host::PageChannelPtr> arg_channel(const Call& call, std::string_view key) {
   const auto found = lookup(call, key);
-  if (!found) return Error{found.error()};
+  if (!found) return found.error();
   host::PageChannelPtr channel =
       call.resolve_channel ? call.resolve_channel(*found.value()) : nullptr;
   if (channel) return channel;
-  return invalid_argument(call, key, "invalid type: " + json_kind(*found.value()) +
-                                         ", expected a page channel");
+  return invalid_argument(
+      call, key, "invalid type: " + json_kind(*found.value()) + ", expected a page channel");
 }
 
 }  // namespace morvast_app::bridge

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "host/host.hpp"
-#include "host/result.hpp"
 
 namespace morvast_app::bridge {
 

@@ -8,7 +8,18 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "host/result.hpp"
+#include <nlohmann/json.hpp>
+
+#include "base/result.hpp"
+
+namespace morvast_app {
+
+using Json = nlohmann::json;
+
+// What a command sends back to its page: a JSON value, or an error text.
+using CommandResult = Result<Json>;
+
+}  // namespace morvast_app
 
 namespace morvast_app::host {
 

@@ -2,9 +2,9 @@
 // What start-up hands to the host: the setup hook and the command handler.
 #include <functional>
 
+#include "base/result.hpp"
 #include "host/bridge.hpp"
 #include "host/host.hpp"
-#include "host/result.hpp"
 
 namespace morvast_app::host {
 

@@ -4,7 +4,7 @@
 
 #include "config/build_settings.hpp"
 
-namespace morvast_app {
+namespace morvast_app::app_commands {
 namespace {
 
 enum class WindowAction { drag, minimize, maximize, close, attention, clear, state };
@@ -57,12 +57,12 @@ CommandResult window_action(host::Window& window, std::string_view action_text) 
   const auto action = parse_action(action_text);
   if (!action) return Error{"Unknown action"};
   if (*action == WindowAction::close) {
-    if (auto closed = window.close(); !closed) return Error{closed.error()};
+    if (auto closed = window.close(); !closed) return closed.error();
     return Json(false);
   }
-  if (auto done = perform(window, *action); !done) return Error{done.error()};
+  if (auto done = perform(window, *action); !done) return done.error();
   const auto maximized = window.is_maximized();
-  if (!maximized) return Error{maximized.error()};
+  if (!maximized) return maximized.error();
   return Json(maximized.value());
 }
 
@@ -76,25 +76,27 @@ std::optional<std::string> legal_page_url(std::string_view site, std::string_vie
 CommandResult open_legal(host::UrlOpener& opener, std::string_view site, std::string_view topic) {
   const auto url = legal_page_url(site, topic);
   if (!url) return Error{"Invalid page"};
-  if (auto opened = opener.open_url(*url); !opened) return Error{opened.error()};
+  if (auto opened = opener.open_url(*url); !opened) return opened.error();
   return Json(nullptr);
 }
 
-Result<void> register_app_commands(Dispatcher& dispatcher) {
-  auto window = dispatcher.add(
-      "window_action", sync_command([](host::App&, const bridge::Call& call) -> CommandResult {
-        const auto action = bridge::arg_text(call, "action");
-        if (!action) return Error{action.error()};
-        if (!call.window) return Error{"Invalid window"};
-        return window_action(*call.window, action.value());
-      }));
+Result<void> register_commands(host::Dispatcher& dispatcher) {
+  auto window =
+      dispatcher.add("window_action",
+                     host::sync_command([](host::App&, const bridge::Call& call) -> CommandResult {
+                       const auto action = bridge::arg_text(call, "action");
+                       if (!action) return action.error();
+                       if (!call.window) return Error{"Invalid window"};
+                       return window_action(*call.window, action.value());
+                     }));
   if (!window) return window;
-  return dispatcher.add("open_legal",
-                        sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
-                          const auto topic = bridge::arg_text(call, "topic");
-                          if (!topic) return Error{topic.error()};
-                          return open_legal(app.opener(), settings::kMakerSite, topic.value());
-                        }));
+  return dispatcher.add(
+      "open_legal",
+      host::sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
+        const auto topic = bridge::arg_text(call, "topic");
+        if (!topic) return topic.error();
+        return open_legal(app.opener(), settings::kMakerSite, topic.value());
+      }));
 }
 
-}  // namespace morvast_app
+}  // namespace morvast_app::app_commands

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/dispatcher.hpp"
 #include "host/host.hpp"
-#include "main/dispatcher.hpp"
 
-namespace morvast_app {
+namespace morvast_app::app_commands {
 
 // Acts on the calling window; only "main" may. Answers the maximised state (false for "close").
 CommandResult window_action(host::Window& window, std::string_view action);
@@ -19,6 +19,6 @@ std::optional<std::string> legal_page_url(std::string_view site, std::string_vie
 CommandResult open_legal(host::UrlOpener& opener, std::string_view site, std::string_view topic);
 
 // Registers window_action and open_legal.
-Result<void> register_app_commands(Dispatcher& dispatcher);
+Result<void> register_commands(host::Dispatcher& dispatcher);
 
-}  // namespace morvast_app
+}  // namespace morvast_app::app_commands

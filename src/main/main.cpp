@@ -2,12 +2,13 @@
 #include "config/generated_context.hpp"
 #include "main/startup.hpp"
 #include "overlay/overlay_window.hpp"
+#include "platform/window_system.hpp"
 
 int main() {
   using namespace morvast_app;
   return startup::run(startup::Assembly{
       config::generated_context,
-      [](host::App& app) { return overlay::overlay_setup(app); },
+      [](host::App& app) { return overlay::overlay_setup(app, platform::open_window_system()); },
       assets::embedded_assets(),
   });
 }

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "host/dispatcher.hpp"
 #include "host/qt/qt_host.hpp"
 #include "host/qt/url_opener.hpp"
 #include "main/app_commands.hpp"
-#include "main/dispatcher.hpp"
 #include "main/steam/steam_commands.hpp"
 #include "overlay/overlay_commands.hpp"
 #include "pilot/pilot_commands.hpp"
@@ -108,14 +108,15 @@ int run(const Assembly& assembly) {
   std::optional<runtime::TaskRuntime> tasks(std::in_place);
   runtime::TaskRuntime& runtime = *tasks;
   builder.before_teardown([&tasks] { tasks.reset(); });
-  Dispatcher dispatcher(runtime);
-  if (auto added = register_app_commands(dispatcher); !added) panic(added.error());
-  // Commands of the other subsystems.
-  if (auto added = register_pilot_commands(dispatcher, runtime); !added) panic(added.error());
-  if (auto added = register_steam_commands(dispatcher, runtime); !added) panic(added.error());
-  if (auto added = overlay::register_overlay_commands(dispatcher); !added) panic(added.error());
+  host::Dispatcher dispatcher(runtime);
+  using Registration = Result<void> (*)(host::Dispatcher&);
+  const Registration registrations[] = {&app_commands::register_commands, &pilot::register_commands,
+                                        &steam::register_commands, &overlay::register_commands};
+  for (const Registration register_commands : registrations) {
+    if (auto added = register_commands(dispatcher); !added) panic(added.error());
+  }
   if (assembly.more_commands) {
-    if (auto added = assembly.more_commands(dispatcher, runtime); !added) panic(added.error());
+    if (auto added = assembly.more_commands(dispatcher); !added) panic(added.error());
   }
   builder.invoke_handler([&dispatcher](host::App& app, bridge::Call call) {
     return dispatcher.dispatch(app, std::move(call));

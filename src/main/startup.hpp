@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "config/generated_context.hpp"
+#include "host/dispatcher.hpp"
 #include "host/host_hooks.hpp"
-#include "main/dispatcher.hpp"
 
 namespace morvast_app::startup {
 
@@ -21,7 +21,7 @@ struct Assembly {
   host::SetupHook setup;
   const assets::AssetSet& assets;
   // Commands beyond the program's own (start-up probes); empty for the program.
-  std::function<Result<void>(Dispatcher&, runtime::TaskRuntime&)> more_commands = {};
+  std::function<Result<void>(host::Dispatcher&)> more_commands = {};
 };
 
 // Writes a panic report for the calling thread to standard error and ends the process (101).

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cwctype>
 
+#include "base/utf8.hpp"
+
 namespace morvast_app::overlay {
 namespace {
 
@@ -30,59 +32,11 @@ constexpr std::array<std::string_view, 13> kGameFileNames = {"cs2.exe",
                                                              "valorant-win64-shipping.exe",
                                                              "league of legends.exe"};
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at `i`, advancing past it; a malformed sequence yields U+FFFD and
-// advances past its longest valid prefix (at least one byte).
+// Decodes one code point at `i`, advancing past it; a malformed sequence yields U+FFFD.
 char32_t decode(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i++);
-  if (lead < 0x80) return lead;
-  int length = 0;
-  char32_t cp = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < length; ++k) {
-    if (i >= s.size() || byte(i) < low || byte(i) > high) return kReplacement;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return cp;
-}
-
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  const text::Utf8Step step = text::decode_utf8(s, i);
+  i += step.length;
+  return step.code_point.value_or(text::kReplacementCharacter);
 }
 
 // The C library's Unicode case table, independent of the process's own locale.
@@ -115,14 +69,16 @@ std::string lower_case_utf8(std::string_view text) {
     const char32_t cp = decode(text, i);
     if (cp == 0x0130) {
       // Capital I with dot lower-cases to two code points.
-      encode(U'i', out);
-      encode(0x0307, out);
+      text::append_utf8(U'i', out);
+      text::append_utf8(0x0307, out);
     } else if (cp == 0x03A3) {
-      encode(after_letter && ends_with_final_sigma_context(text, i) ? 0x03C2 : 0x03C3, out);
+      text::append_utf8(after_letter && ends_with_final_sigma_context(text, i) ? 0x03C2 : 0x03C3,
+                        out);
     } else if (cp < 0x80) {
-      encode(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp, out);
+      text::append_utf8(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp, out);
     } else {
-      encode(locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp, out);
+      text::append_utf8(
+          locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp, out);
     }
     after_letter = locale ? iswalpha_l(static_cast<wint_t>(cp), locale) != 0
                           : (cp < 0x80 && std::isalpha(static_cast<int>(cp)));

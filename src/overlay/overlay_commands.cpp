@@ -15,18 +15,18 @@ Result<std::shared_ptr<Overlay>> managed_roster(const host::App& app, const brid
 
 CommandResult run_bind(host::App& app, const bridge::Call& call) {
   const auto state = managed_roster(app, call);
-  if (!state) return Error{state.error()};
+  if (!state) return state.error();
   auto channel = bridge::arg_channel(call, "channel");
-  if (!channel) return Error{channel.error()};
+  if (!channel) return channel.error();
   if (!call.window) return Json(nullptr);
   return bind_overlay(*call.window, *state.value(), std::move(channel).value());
 }
 
 CommandResult run_sync(host::App& app, const bridge::Call& call) {
   const auto state = managed_roster(app, call);
-  if (!state) return Error{state.error()};
+  if (!state) return state.error();
   auto players = bridge::arg_array(call, "players");
-  if (!players) return Error{players.error()};
+  if (!players) return players.error();
   if (!call.window) return Json(nullptr);
   return sync_overlay(*call.window, *state.value(), std::move(players).value());
 }
@@ -61,9 +61,10 @@ CommandResult sync_overlay(const host::Window& window, Overlay& state, Json play
   return Json(nullptr);
 }
 
-Result<void> register_overlay_commands(Dispatcher& dispatcher) {
-  if (auto added = dispatcher.add("bind_overlay", sync_command(run_bind)); !added) return added;
-  return dispatcher.add("sync_overlay", sync_command(run_sync));
+Result<void> register_commands(host::Dispatcher& dispatcher) {
+  if (auto added = dispatcher.add("bind_overlay", host::sync_command(run_bind)); !added)
+    return added;
+  return dispatcher.add("sync_overlay", host::sync_command(run_sync));
 }
 
 }  // namespace morvast_app::overlay

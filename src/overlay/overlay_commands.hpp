@@ -1,7 +1,7 @@
 #pragma once
 // bind_overlay and sync_overlay: the overlay page hands over its channel, the main page its roster.
+#include "host/dispatcher.hpp"
 #include "host/host.hpp"
-#include "main/dispatcher.hpp"
 #include "overlay/overlay_state.hpp"
 
 namespace morvast_app::overlay {
@@ -15,6 +15,6 @@ CommandResult bind_overlay(const host::Window& window, Overlay& state,
 CommandResult sync_overlay(const host::Window& window, Overlay& state, Json players);
 
 // Adds both as sync commands; they find the roster in the host's managed state.
-Result<void> register_overlay_commands(Dispatcher& dispatcher);
+Result<void> register_commands(host::Dispatcher& dispatcher);
 
 }  // namespace morvast_app::overlay

@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/result.hpp"
 #include "host/host.hpp"
-#include "host/result.hpp"
 
 namespace morvast_app::overlay {
 

@@ -8,8 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "platform/x11/x11_window_system.hpp"
-
 namespace morvast_app::overlay {
 namespace {
 
@@ -68,14 +66,14 @@ host::WebviewWindowSpec overlay_window_spec() {
 
 Result<host::WindowPtr> create_overlay_window(host::App& app) {
   auto built = app.build_window(overlay_window_spec());
-  if (!built) return Error{built.error()};
+  if (!built) return built.error();
   host::WindowPtr window = std::move(built).value();
   if (!window) return Error{"the host built no overlay window"};
   // A window built hidden may have no native window yet; asking for its handle makes one, which
   // the click-through setting needs. A missing handle is dealt with where it is used.
   (void)window->native_handle();
   if (auto click_through = window->set_ignore_cursor_events(true); !click_through) {
-    return Error{click_through.error()};
+    return click_through.error();
   }
   return window;
 }
@@ -155,7 +153,7 @@ Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSyste
   if (!main) return Error{"no window labelled main"};
   if (!app.state().get<Overlay>()) return Error{"state not managed: overlay roster"};
   const auto handle = main->native_handle();
-  if (!handle) return Error{handle.error()};
+  if (!handle) return handle.error();
   std::thread([&app, windows = std::move(windows), main = handle.value()] {
     RealPassWait wait;
     overlay_follow_loop(app, *windows, main, wait);
@@ -163,8 +161,8 @@ Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSyste
   return {};
 }
 
-Result<void> overlay_setup(host::App& app) {
-  auto windows = platform::open_x11_window_system();
+Result<void> overlay_setup(host::App& app,
+                           Result<std::unique_ptr<platform::WindowSystem>> windows) {
   if (!windows) {
     // Without a window system to ask there is nothing to place: the program runs without overlay.
     std::cerr << "Overlay: " << windows.error() << '\n';

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/result.hpp"
 #include "host/host.hpp"
-#include "host/result.hpp"
 #include "overlay/game_detection.hpp"
 #include "overlay/overlay_state.hpp"
 #include "platform/window_system.hpp"
@@ -54,7 +54,8 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
 // Finds the main window and starts the detached overlay thread over the given window system.
 Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSystem> windows);
 
-// The setup hook's body: the same over the X11 window system.
-Result<void> overlay_setup(host::App& app);
+// The setup hook's body, over the window system start-up opened. Without one (its error is written
+// as one "Overlay: " line) the program runs without overlay.
+Result<void> overlay_setup(host::App& app, Result<std::unique_ptr<platform::WindowSystem>> windows);
 
 }  // namespace morvast_app::overlay

@@ -98,16 +98,16 @@ EndpointCell& pilot_endpoint() {
 Result<std::string> start_pilot(const asio::any_io_executor& executor,
                                 const PilotSettings& settings) {
   auto tls = make_pilot_tls_config(settings.ca_pem);
-  if (!tls) return Error{tls.error()};
+  if (!tls) return tls.error();
 
   auto listener = bind_listener(executor);
-  if (!listener) return Error{listener.error()};
+  if (!listener) return listener.error();
   asio::error_code ec;
   const tcp::endpoint local = listener.value().local_endpoint(ec);
   if (ec) return Error{ec.message()};
 
   const auto bytes = draw_token_bytes();
-  if (!bytes) return Error{bytes.error()};
+  if (!bytes) return bytes.error();
   std::string token = format_pilot_token(bytes.value());
   std::string address = format_base_address(local.port(), token);
 

@@ -10,7 +10,7 @@
 
 #include <asio/any_io_executor.hpp>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
 
 namespace morvast_app::pilot {
 

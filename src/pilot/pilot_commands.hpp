@@ -1,12 +1,11 @@
 #pragma once
 // Registers the voice endpoint command with the dispatcher.
-#include "host/result.hpp"
-#include "main/dispatcher.hpp"
-#include "runtime/task_runtime.hpp"
+#include "base/result.hpp"
+#include "host/dispatcher.hpp"
 
-namespace morvast_app {
+namespace morvast_app::pilot {
 
 // Adds `voice_endpoint` (async, no arguments) using the process-wide cell and the build settings.
-Result<void> register_pilot_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime);
+Result<void> register_commands(host::Dispatcher& dispatcher);
 
-}  // namespace morvast_app
+}  // namespace morvast_app::pilot

@@ -14,7 +14,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
 
 namespace morvast_app::pilot {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
 
 namespace morvast_app::pilot {
 

@@ -2,10 +2,12 @@
 // What the overlay needs from the desktop's window system: the window in front, facts about a
 // window and its owning program, the monitors, and keeping one window above all others.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "host/host.hpp"
 
 namespace morvast_app::platform {
@@ -48,6 +50,9 @@ class WindowSystem {
   // time or the window system refuses.
   virtual bool keep_topmost(WindowId window, const Geometry& geometry) = 0;
 };
+
+// The desktop's window system, chosen when the program is built: each platform's file defines it.
+Result<std::unique_ptr<WindowSystem>> open_window_system();
 
 // The monitor that overlaps `window` most; when none overlaps, the one closest to it.
 std::optional<Rect> nearest_monitor(const Rect& window, const std::vector<Rect>& monitors);

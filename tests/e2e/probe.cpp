@@ -18,27 +18,27 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   startup::ContextBuilder build = config::generated_context;
   host::SetupHook setup = [](host::App&) -> Result<void> { return {}; };
-  std::function<Result<void>(Dispatcher&, runtime::TaskRuntime&)> more_commands;
+  std::function<Result<void>(host::Dispatcher&)> more_commands;
   if (mode == "second-window") {
-    more_commands = [](Dispatcher& dispatcher, runtime::TaskRuntime&) -> Result<void> {
+    more_commands = [](host::Dispatcher& dispatcher) -> Result<void> {
       auto click_through = dispatcher.add(
-          "probe_click_through", async_command([](host::App& app, bridge::Call call) {
+          "probe_click_through", host::async_command([](host::App& app, bridge::Call call) {
             const auto ignore = bridge::arg_bool(call, "ignore");
-            if (!ignore) return call.respond(Error{ignore.error()});
+            if (!ignore) return call.respond(ignore.error());
             const host::WindowPtr overlay = app.get_window("overlay");
             if (!overlay) return call.respond(Error{"no overlay window"});
             const auto done = overlay->set_ignore_cursor_events(ignore.value());
-            call.respond(done ? CommandResult(Json(nullptr)) : CommandResult(Error{done.error()}));
+            call.respond(done ? CommandResult(Json(nullptr)) : CommandResult(done.error()));
           }));
       if (!click_through) return click_through;
-      return dispatcher.add("probe_channel", async_command([](host::App&, bridge::Call call) {
+      return dispatcher.add("probe_channel", host::async_command([](host::App&, bridge::Call call) {
                               const auto channel = bridge::arg_channel(call, "channel");
-                              if (!channel) return call.respond(Error{channel.error()});
+                              if (!channel) return call.respond(channel.error());
                               const auto count = bridge::arg_u32(call, "count");
-                              if (!count) return call.respond(Error{count.error()});
+                              if (!count) return call.respond(count.error());
                               for (std::uint32_t n = 0; n < count.value(); ++n) {
                                 const auto sent = channel.value()->send(Json{{"n", n}}.dump());
-                                if (!sent) return call.respond(Error{sent.error()});
+                                if (!sent) return call.respond(sent.error());
                               }
                               call.respond(Json(nullptr));
                             }));
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       spec.title = "probe";
       spec.width = 400;
       spec.height = 300;
-      if (auto built = app.build_window(spec); !built) return Error{built.error()};
+      if (auto built = app.build_window(spec); !built) return built.error();
       host::WebviewWindowSpec overlay;
       overlay.label = "overlay";
       overlay.page = "overlay.html";
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       overlay.resizable = false;
       overlay.always_on_top = true;
       overlay.skip_taskbar = true;
-      if (auto built = app.build_window(overlay); !built) return Error{built.error()};
+      if (auto built = app.build_window(overlay); !built) return built.error();
       return {};
     };
   } else if (mode == "setup-fails") {

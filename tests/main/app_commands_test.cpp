@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.hpp"
 #include "config/build_settings.hpp"
+#include "support/fake_host.hpp"
 
-namespace morvast_app {
+namespace morvast_app::app_commands {
 namespace {
 
-using testing::FakeApp;
-using testing::FakeWindow;
-using testing::RecordingOpener;
+using fakes::FakeApp;
+using fakes::FakeWindow;
+using fakes::RecordingOpener;
 using Ops = std::vector<std::string>;
 
 TEST(WindowAction, EachActionPerformsItsOperationAndAnswersTheMaximisedState) {
@@ -38,7 +38,7 @@ TEST(WindowAction, EachActionPerformsItsOperationAndAnswersTheMaximisedState) {
     const auto answer = window_action(window, c.action);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(answer.value(), Json(c.answer));
-    EXPECT_EQ(window.operations, c.operations);
+    EXPECT_EQ(window.operations(), c.operations);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(WindowAction, OnlyTheMainWindowMayActAndTheLabelIsCheckedFirst) {
       const auto answer = window_action(window, action);
       ASSERT_FALSE(answer.ok());
       EXPECT_EQ(answer.error(), "Invalid window");
-      EXPECT_TRUE(window.operations.empty());
+      EXPECT_TRUE(window.operations().empty());
     }
   }
 }
@@ -78,21 +78,21 @@ TEST(WindowAction, ActionsOutsideTheSevenAreUnknown) {
     const auto answer = window_action(window, action);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "Unknown action");
-    EXPECT_TRUE(window.operations.empty());
+    EXPECT_TRUE(window.operations().empty());
   }
 }
 
 TEST(WindowAction, HostFailuresPassTheirTextThrough) {
   {
     FakeWindow window("main");
-    window.fail_operation = "minimize";
+    window.fail("minimize");
     const auto answer = window_action(window, "minimize");
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "minimize failed");
   }
   {
     FakeWindow window("main");
-    window.fail_operation = "close";
+    window.fail("close");
     const auto answer = window_action(window, "close");
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "close failed");
@@ -120,7 +120,7 @@ TEST(WindowAction, MaximizeWithAnUnreadableStateMaximises) {
   window.maximized = true;
   window.fail_state_read = true;
   (void)window_action(window, "maximize");
-  EXPECT_EQ(window.operations, Ops{"maximize"});
+  EXPECT_EQ(window.operations(), Ops{"maximize"});
 }
 
 TEST(OpenLegal, OpensTheFourTopicsOnTheMakersSite) {
@@ -130,7 +130,7 @@ TEST(OpenLegal, OpensTheFourTopicsOnTheMakersSite) {
     const auto answer = open_legal(opener, site, topic);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(answer.value(), Json(nullptr));
-    EXPECT_EQ(opener.opened, std::vector<std::string>{site + "/" + topic});
+    EXPECT_EQ(opener.opened(), std::vector<std::string>{site + "/" + topic});
   }
 }
 
@@ -143,13 +143,13 @@ TEST(OpenLegal, AnyOtherTopicIsAnInvalidPageAndOpensNothing) {
     const auto answer = open_legal(opener, "https://morvast.app", topic);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "Invalid page");
-    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(opener.opened().empty());
   }
 }
 
 TEST(OpenLegal, TheOpenersFailureTextIsTheAnswer) {
   RecordingOpener opener;
-  opener.failure = "Failed to open URL";
+  opener.fail_with("Failed to open URL");
   const auto answer = open_legal(opener, "https://morvast.app", "privacy");
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "Failed to open URL");
@@ -158,7 +158,7 @@ TEST(OpenLegal, TheOpenersFailureTextIsTheAnswer) {
 // Through the dispatcher, as a page reaches them.
 class AppCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(register_app_commands(dispatcher).ok()); }
+  void SetUp() override { ASSERT_TRUE(register_commands(dispatcher).ok()); }
 
   CommandResult dispatch(std::string name, Json args, host::WindowPtr window) {
     std::optional<CommandResult> answer;
@@ -173,14 +173,14 @@ class AppCommandsTest : public ::testing::Test {
   }
 
   runtime::TaskRuntime runtime{1};
-  Dispatcher dispatcher{runtime};
+  host::Dispatcher dispatcher{runtime};
   FakeApp app;
 };
 
 TEST_F(AppCommandsTest, OpenLegalUsesTheMakersSiteSetting) {
   const auto answer = dispatch("open_legal", {{"topic", "en/privacy.html"}}, nullptr);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(app.url_opener.opened,
+  EXPECT_EQ(app.url_opener.opened(),
             std::vector<std::string>{std::string(settings::kMakerSite) + "/en/privacy.html"});
 }
 
@@ -197,8 +197,8 @@ TEST_F(AppCommandsTest, ArgumentsOfTheWrongTypeRunNothing) {
     ASSERT_FALSE(answer.ok());
     EXPECT_NE(answer.error().find("`topic`"), std::string::npos) << answer.error();
   }
-  EXPECT_TRUE(window->operations.empty());
-  EXPECT_TRUE(app.url_opener.opened.empty());
+  EXPECT_TRUE(window->operations().empty());
+  EXPECT_TRUE(app.url_opener.opened().empty());
 }
 
 TEST_F(AppCommandsTest, WindowActionActsOnTheCallingWindow) {
@@ -213,4 +213,4 @@ TEST_F(AppCommandsTest, WindowActionActsOnTheCallingWindow) {
 }
 
 }  // namespace
-}  // namespace morvast_app
+}  // namespace morvast_app::app_commands

@@ -6,25 +6,25 @@
 #include <cstdlib>
 #include <thread>
 
-#include "fake_host.hpp"
 #include "overlay/overlay_commands.hpp"
 #include "overlay/overlay_window.hpp"
 #include "platform/fake/fake_window_system.hpp"
+#include "support/fake_host.hpp"
 
 namespace morvast_app::overlay {
 namespace {
 
 using namespace std::chrono_literals;
+using fakes::FakeApp;
+using fakes::RecordingChannel;
 using platform::FakeWindow;
 using platform::FakeWindowSystem;
 using platform::Geometry;
 using platform::Rect;
-using testing::FakeApp;
-using testing::RecordingChannel;
 
 constexpr platform::WindowId kMain = 1;
 constexpr platform::WindowId kGame = 2;
-constexpr platform::WindowId kOverlay = FakeApp::built_handle_;
+constexpr platform::WindowId kOverlay = FakeApp::kBuiltHandle;
 constexpr std::uint32_t kOwnPid = 100;
 
 const Rect kPrimary{0, 0, 1920, 1080};
@@ -94,7 +94,7 @@ bool eventually(F condition) {
 class FollowLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app_.state_.manage(roster_).ok());
+    ASSERT_TRUE(app_.managed.manage(roster_).ok());
     app_.add_window(main_);
     windows_.set_own_pid(kOwnPid);
     windows_.set_monitors({kPrimary, kSecond});
@@ -102,7 +102,7 @@ class FollowLoop : public ::testing::Test {
     windows_.set_window(
         kGame, FakeWindow{.rect = {0, 0, 1920, 1080}, .class_name = "Valve001", .pid = 200});
     windows_.set_foreground(kMain);
-    channel_->on_send_ = [this] {
+    channel_->on_send = [this] {
       const auto built = app_.built();
       shows_at_push_.push_back(built ? built->shows().size() : 0);
     };
@@ -121,7 +121,7 @@ class FollowLoop : public ::testing::Test {
   // Ends the thread through its own exit: a window whose handle cannot be read.
   void stop() {
     if (!thread_.joinable()) return;
-    if (const auto built = app_.built()) built->handle_ok_ = false;
+    if (const auto built = app_.built()) built->handle_ok = false;
     app_.set_built_handle_ok(false);
     app_.set_build_error(std::nullopt);
     app_.set_on_build(nullptr);
@@ -172,9 +172,9 @@ class FollowLoop : public ::testing::Test {
   FakeWindowSystem windows_;
   std::shared_ptr<Overlay> roster_ = std::make_shared<Overlay>();
   SteppedWait wait_{*roster_};
-  std::shared_ptr<testing::FakeWindow> main_ = std::make_shared<testing::FakeWindow>("main", kMain);
-  std::shared_ptr<testing::FakeWindow> overlay_page_ =
-      std::make_shared<testing::FakeWindow>("overlay", kOverlay);
+  std::shared_ptr<fakes::FakeWindow> main_ = std::make_shared<fakes::FakeWindow>("main", kMain);
+  std::shared_ptr<fakes::FakeWindow> overlay_page_ =
+      std::make_shared<fakes::FakeWindow>("overlay", kOverlay);
   std::shared_ptr<RecordingChannel> channel_ = std::make_shared<RecordingChannel>();
   std::vector<std::size_t> shows_at_push_;  // appended under the roster lock at each push
   std::thread thread_;
@@ -278,7 +278,7 @@ TEST_F(FollowLoop, UsesTheWindowScaleAndFallsBackToOne) {
   app_.set_built_scale(1.5);
   game_to_front_and_show();
   expect_shown_at(Geometry{0, 33, 150, 907});
-  app_.built()->scale_ = std::nullopt;
+  app_.built()->set_scale(std::nullopt);
   windows_.set_window(kGame, FakeWindow{.rect = {2000, 100, 4000, 1300}, .class_name = "Valve001"});
   ASSERT_TRUE(wait_.step());
   expect_shown_at(kOnSecond);
@@ -290,7 +290,7 @@ TEST_F(FollowLoop, RefusedShowIsNotKeptTopmostAndNotRetriedInPlace) {
   ASSERT_TRUE(wait_.step());
   ASSERT_TRUE(app_.built());
   EXPECT_EQ(app_.built()->shows().size(), 1u);
-  app_.built()->show_ok_ = false;
+  app_.built()->show_ok = false;
   // A move asks the host again; the window system is not asked to keep a window not shown.
   windows_.set_window(kGame, FakeWindow{.rect = {2000, 100, 4000, 1300}, .class_name = "Valve001"});
   ASSERT_TRUE(wait_.step());
@@ -395,14 +395,14 @@ TEST(OverlaySetup, NeedsTheMainWindowAndItsHandle) {
   auto windows = std::make_shared<FakeWindowSystem>();
   {
     FakeApp app;
-    ASSERT_TRUE(app.state_.manage(std::make_shared<Overlay>()).ok());
+    ASSERT_TRUE(app.managed.manage(std::make_shared<Overlay>()).ok());
     EXPECT_FALSE(overlay_setup(app, windows).ok());
   }
   {
     FakeApp app;
-    ASSERT_TRUE(app.state_.manage(std::make_shared<Overlay>()).ok());
-    auto main = std::make_shared<testing::FakeWindow>("main", kMain);
-    main->handle_ok_ = false;
+    ASSERT_TRUE(app.managed.manage(std::make_shared<Overlay>()).ok());
+    auto main = std::make_shared<fakes::FakeWindow>("main", kMain);
+    main->handle_ok = false;
     app.add_window(main);
     const auto result = overlay_setup(app, windows);
     ASSERT_FALSE(result.ok());
@@ -410,7 +410,7 @@ TEST(OverlaySetup, NeedsTheMainWindowAndItsHandle) {
   }
   {
     FakeApp app;
-    app.add_window(std::make_shared<testing::FakeWindow>("main", kMain));
+    app.add_window(std::make_shared<fakes::FakeWindow>("main", kMain));
     EXPECT_FALSE(overlay_setup(app, windows).ok());
   }
   EXPECT_EQ(windows->foreground_queries(), 0);
@@ -419,10 +419,10 @@ TEST(OverlaySetup, NeedsTheMainWindowAndItsHandle) {
 TEST(OverlaySetup, WithoutAnXDisplayTheProgramRunsWithoutOverlay) {
   unsetenv("DISPLAY");
   FakeApp app;
-  ASSERT_TRUE(app.state_.manage(std::make_shared<Overlay>()).ok());
-  app.add_window(std::make_shared<testing::FakeWindow>("main", kMain));
+  ASSERT_TRUE(app.managed.manage(std::make_shared<Overlay>()).ok());
+  app.add_window(std::make_shared<fakes::FakeWindow>("main", kMain));
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(overlay_setup(app).ok());
+  EXPECT_TRUE(overlay_setup(app, platform::open_window_system()).ok());
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written.rfind("Overlay: cannot open X display", 0), 0u) << written;
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
@@ -433,8 +433,8 @@ TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
   static std::vector<std::unique_ptr<FakeApp>> apps;
   FakeApp& app = *apps.emplace_back(std::make_unique<FakeApp>());
   const auto roster = std::make_shared<Overlay>();
-  ASSERT_TRUE(app.state_.manage(roster).ok());
-  const auto main = std::make_shared<testing::FakeWindow>("main", kMain);
+  ASSERT_TRUE(app.managed.manage(roster).ok());
+  const auto main = std::make_shared<fakes::FakeWindow>("main", kMain);
   app.add_window(main);
   auto windows = std::make_shared<FakeWindowSystem>();
   windows->set_monitors({kPrimary});

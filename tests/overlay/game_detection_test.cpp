@@ -227,7 +227,9 @@ TEST_P(GameWindowCheck, Decides) {
   }
 
   EXPECT_EQ(game_window_check(windows, kMain), c.expected);
-  if (c.process_untouched) EXPECT_EQ(windows.image_path_queries(), 0);
+  if (c.process_untouched) {
+    EXPECT_EQ(windows.image_path_queries(), 0);
+  }
   EXPECT_TRUE(windows.placements().empty());
 }
 

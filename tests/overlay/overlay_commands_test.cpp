@@ -8,23 +8,23 @@
 #include <optional>
 #include <thread>
 
-#include "fake_host.hpp"
-#include "main/dispatcher.hpp"
+#include "host/dispatcher.hpp"
 #include "runtime/task_runtime.hpp"
+#include "support/fake_host.hpp"
 
 namespace morvast_app::overlay {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeApp;
-using testing::FakeWindow;
-using testing::RecordingChannel;
+using fakes::FakeApp;
+using fakes::FakeWindow;
+using fakes::RecordingChannel;
 
 class OverlayCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app_.state_.manage(roster_).ok());
-    ASSERT_TRUE(register_overlay_commands(dispatcher_).ok());
+    ASSERT_TRUE(app_.managed.manage(roster_).ok());
+    ASSERT_TRUE(register_commands(dispatcher_).ok());
   }
 
   // A page channel as the page sends it: the host resolves it from this JSON form.
@@ -104,7 +104,7 @@ class OverlayCommands : public ::testing::Test {
   }
 
   runtime::TaskRuntime runtime_{1};
-  Dispatcher dispatcher_{runtime_};
+  host::Dispatcher dispatcher_{runtime_};
   FakeApp app_;
   std::shared_ptr<Overlay> roster_ = std::make_shared<Overlay>();
   host::WindowPtr main_ = std::make_shared<FakeWindow>("main", 1);
@@ -258,9 +258,9 @@ TEST_F(OverlayCommands, ExtraArgumentsAreIgnored) {
 
 TEST(OverlayCommandsRegistration, WithoutManagedRosterCommandsFailCleanly) {
   runtime::TaskRuntime runtime{1};
-  Dispatcher dispatcher{runtime};
-  ASSERT_TRUE(register_overlay_commands(dispatcher).ok());
-  EXPECT_FALSE(register_overlay_commands(dispatcher).ok());
+  host::Dispatcher dispatcher{runtime};
+  ASSERT_TRUE(register_commands(dispatcher).ok());
+  EXPECT_FALSE(register_commands(dispatcher).ok());
   FakeApp app;
   std::optional<CommandResult> answer;
   bridge::Call c{"sync_overlay",

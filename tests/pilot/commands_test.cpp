@@ -5,32 +5,16 @@
 #include <future>
 #include <regex>
 
-#include "main/dispatcher.hpp"
+#include "host/dispatcher.hpp"
 #include "runtime/task_runtime.hpp"
+#include "support/fake_host.hpp"
 
 namespace morvast_app {
 namespace {
 
-class NoOpener : public host::UrlOpener {
- public:
-  Result<void> open_url(const std::string&) override { return Error{"not here"}; }
-};
+using fakes::FakeApp;
 
-class BareApp : public host::App {
- public:
-  host::WindowPtr get_window(std::string_view) override { return nullptr; }
-  Result<host::WindowPtr> build_window(const host::WebviewWindowSpec&) override {
-    return Error{"not here"};
-  }
-  host::UrlOpener& opener() override { return opener_; }
-  const host::ManagedState& state() const override { return state_; }
-
- private:
-  NoOpener opener_;
-  host::ManagedState state_;
-};
-
-CommandResult call_voice_endpoint(Dispatcher& dispatcher, host::App& app, Json args) {
+CommandResult call_voice_endpoint(host::Dispatcher& dispatcher, host::App& app, Json args) {
   auto answer = std::make_shared<std::promise<CommandResult>>();
   auto future = answer->get_future();
   bridge::Call call{"voice_endpoint", nullptr, std::move(args),
@@ -42,9 +26,9 @@ CommandResult call_voice_endpoint(Dispatcher& dispatcher, host::App& app, Json a
 
 TEST(PilotCommands, VoiceEndpointAnswersOneAddressForEveryCall) {
   runtime::TaskRuntime runtime(2);
-  Dispatcher dispatcher(runtime);
-  ASSERT_TRUE(register_pilot_commands(dispatcher, runtime).ok());
-  BareApp app;
+  host::Dispatcher dispatcher(runtime);
+  ASSERT_TRUE(pilot::register_commands(dispatcher).ok());
+  FakeApp app;
 
   const auto first = call_voice_endpoint(dispatcher, app, Json::object());
   ASSERT_TRUE(first.ok()) << first.error();
@@ -59,9 +43,9 @@ TEST(PilotCommands, VoiceEndpointAnswersOneAddressForEveryCall) {
 
 TEST(PilotCommands, RegisteringTwiceIsRefused) {
   runtime::TaskRuntime runtime(1);
-  Dispatcher dispatcher(runtime);
-  ASSERT_TRUE(register_pilot_commands(dispatcher, runtime).ok());
-  EXPECT_FALSE(register_pilot_commands(dispatcher, runtime).ok());
+  host::Dispatcher dispatcher(runtime);
+  ASSERT_TRUE(pilot::register_commands(dispatcher).ok());
+  EXPECT_FALSE(pilot::register_commands(dispatcher).ok());
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "fake_host.hpp"
 #include "steam_double.hpp"
+#include "support/fake_host.hpp"
 
 namespace morvast_app {
 namespace {
 
-using morvast_test::FakeApp;
+using fakes::FakeApp;
 using morvast_test::page;
 using morvast_test::ScriptedReply;
 using morvast_test::SteamDouble;
@@ -42,9 +42,7 @@ PendingCall make_call(std::string name, Json args) {
 
 class SteamCommandsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(register_steam_commands(dispatcher, runtime, steam.sites()));
-  }
+  void SetUp() override { ASSERT_TRUE(steam::register_commands(dispatcher, steam.sites())); }
 
   // Dispatches a call and waits for its answer.
   CommandResult call(std::string name, Json args) {
@@ -56,7 +54,7 @@ class SteamCommandsTest : public testing::Test {
 
   SteamDouble steam;
   runtime::TaskRuntime runtime{1};
-  Dispatcher dispatcher{runtime};
+  host::Dispatcher dispatcher{runtime};
   FakeApp app;
 };
 
@@ -66,7 +64,7 @@ TEST_F(SteamCommandsTest, OpeningCommandsReadTheirArguments) {
   EXPECT_TRUE(call("steam_chat", {{"id", "76561197960287930"}}));
   EXPECT_TRUE(call("steam_privacy", Json::object()));
   const std::string base = steam.base();
-  EXPECT_EQ(app.recording_opener().opened,
+  EXPECT_EQ(app.url_opener.opened(),
             (std::vector<std::string>{base + "/app/570/", base + "/id/lera/",
                                       "steam://friends/message/76561197960287930",
                                       base + "/my/edit/settings/"}));
@@ -87,7 +85,7 @@ TEST_P(BadArgumentsTest, AreRejectedBeforeTheCommandRuns) {
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("`" + param.key + "`"), std::string::npos) << result.error();
   EXPECT_NE(result.error().find(param.command), std::string::npos) << result.error();
-  EXPECT_TRUE(app.recording_opener().opened.empty());
+  EXPECT_TRUE(app.url_opener.opened().empty());
   EXPECT_TRUE(steam.requests().empty());
 }
 
@@ -137,7 +135,7 @@ TEST_F(SteamCommandsTest, ProfileCommandsRefuseBadPathsWithoutARequest) {
     EXPECT_EQ(result.error(), "Invalid Steam profile");
   }
   EXPECT_TRUE(steam.requests().empty());
-  EXPECT_TRUE(app.recording_opener().opened.empty());
+  EXPECT_TRUE(app.url_opener.opened().empty());
 }
 
 TEST_F(SteamCommandsTest, ASlowSiteDoesNotHoldTheRuntime) {
@@ -182,8 +180,8 @@ TEST(SteamRegistrationTest, FetchesStillRunningAreAnsweredWhenTheCommandsGoAway)
   runtime::TaskRuntime runtime{1};
   PendingCall fetch = make_call("steam_activity", {{"path", "id/lera"}});
   {
-    Dispatcher dispatcher{runtime};
-    ASSERT_TRUE(register_steam_commands(dispatcher, runtime, steam.sites()));
+    host::Dispatcher dispatcher{runtime};
+    ASSERT_TRUE(steam::register_commands(dispatcher, steam.sites()));
     FakeApp app;
     ASSERT_TRUE(dispatcher.dispatch(app, std::move(fetch.call)));
     while (steam.requests().empty()) std::this_thread::sleep_for(5ms);
@@ -195,9 +193,9 @@ TEST(SteamRegistrationTest, FetchesStillRunningAreAnsweredWhenTheCommandsGoAway)
 
 TEST(SteamRegistrationTest, AddsEachCommandOnce) {
   runtime::TaskRuntime runtime{1};
-  Dispatcher dispatcher{runtime};
-  ASSERT_TRUE(register_steam_commands(dispatcher, runtime));
-  const Result<void> again = register_steam_commands(dispatcher, runtime);
+  host::Dispatcher dispatcher{runtime};
+  ASSERT_TRUE(steam::register_commands(dispatcher));
+  const Result<void> again = steam::register_commands(dispatcher);
   EXPECT_FALSE(again);
   // Production sites; only argument errors are exercised, so nothing leaves the machine.
   FakeApp app;
@@ -211,7 +209,7 @@ TEST(SteamRegistrationTest, AddsEachCommandOnce) {
   PendingCall privacy = make_call("steam_privacy", Json::object());
   ASSERT_TRUE(dispatcher.dispatch(app, std::move(privacy.call)));
   EXPECT_TRUE(privacy.answer.get());
-  EXPECT_EQ(app.recording_opener().opened,
+  EXPECT_EQ(app.url_opener.opened(),
             (std::vector<std::string>{"https://steamcommunity.com/my/edit/settings/"}));
   PendingCall near_miss = make_call("Steam_privacy", Json::object());
   EXPECT_FALSE(dispatcher.dispatch(app, std::move(near_miss.call)));

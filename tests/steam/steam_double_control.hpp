@@ -8,7 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
+#include "host/host.hpp"
 #include "steam_double.hpp"
 
 namespace morvast_test {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "fake_host.hpp"
+#include "support/fake_host.hpp"
 
 namespace morvast_app::steam {
 namespace {
 
-using morvast_test::RecordingOpener;
+using fakes::RecordingOpener;
 
 const SteamSites kSites{
     .store = {.host = "store.steampowered.com", .port = std::nullopt},
@@ -26,15 +26,15 @@ TEST(SteamOpenTest, OpensTheAddressesItBuilds) {
   ASSERT_TRUE(open_profile(opener, kSites, "id/Some_Name-1"));
   ASSERT_TRUE(steam_chat(opener, "76561197960287930"));
   ASSERT_TRUE(steam_privacy(opener, kSites));
-  EXPECT_EQ(opener.opened, (std::vector<std::string>{
-                               "https://store.steampowered.com/app/570/",
-                               "https://store.steampowered.com/app/0/",
-                               "https://store.steampowered.com/app/4294967295/",
-                               "https://steamcommunity.com/profiles/76561197960287930/",
-                               "https://steamcommunity.com/id/Some_Name-1/",
-                               "steam://friends/message/76561197960287930",
-                               "https://steamcommunity.com/my/edit/settings/",
-                           }));
+  EXPECT_EQ(opener.opened(), (std::vector<std::string>{
+                                 "https://store.steampowered.com/app/570/",
+                                 "https://store.steampowered.com/app/0/",
+                                 "https://store.steampowered.com/app/4294967295/",
+                                 "https://steamcommunity.com/profiles/76561197960287930/",
+                                 "https://steamcommunity.com/id/Some_Name-1/",
+                                 "steam://friends/message/76561197960287930",
+                                 "https://steamcommunity.com/my/edit/settings/",
+                             }));
 }
 
 TEST(SteamOpenTest, SucceedsWithNull) {
@@ -51,8 +51,9 @@ TEST(SteamOpenTest, UsesTheSitesItIsGiven) {
                          .ca_file = {}};
   ASSERT_TRUE(open_store(opener, local, 10));
   ASSERT_TRUE(steam_privacy(opener, local));
-  EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://127.0.0.1:4443/app/10/",
-                                                     "https://localhost:4444/my/edit/settings/"}));
+  EXPECT_EQ(opener.opened(),
+            (std::vector<std::string>{"https://127.0.0.1:4443/app/10/",
+                                      "https://localhost:4444/my/edit/settings/"}));
 }
 
 class RejectedProfileTest : public testing::TestWithParam<std::string> {};
@@ -62,7 +63,7 @@ TEST_P(RejectedProfileTest, OpensNothing) {
   const CommandResult result = open_profile(opener, kSites, GetParam());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Invalid Steam profile");
-  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_TRUE(opener.opened().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RejectedProfileTest,
@@ -77,7 +78,7 @@ TEST_P(RejectedSteamIdTest, OpensNothing) {
   const CommandResult result = steam_chat(opener, GetParam());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Invalid SteamID");
-  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_TRUE(opener.opened().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RejectedSteamIdTest,
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RejectedSteamIdTest,
 
 TEST(SteamOpenTest, PassesTheOpenersMessageThrough) {
   RecordingOpener opener;
-  opener.failure = "no handler for https";
+  opener.fail_with("no handler for https");
   const CommandResult results[] = {open_store(opener, kSites, 570),
                                    open_profile(opener, kSites, "id/lera"),
                                    steam_privacy(opener, kSites)};
@@ -101,11 +102,11 @@ TEST(SteamOpenTest, PassesTheOpenersMessageThrough) {
 TEST(SteamOpenTest, ChatFailsWithItsOwnTextWhateverTheOpenerSays) {
   for (const char* message : {"no handler for steam", ""}) {
     RecordingOpener opener;
-    opener.failure = message;
+    opener.fail_with(message);
     const CommandResult result = steam_chat(opener, "76561197960287930");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Steam unavailable");
-    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened().size(), 1u);
   }
 }
 

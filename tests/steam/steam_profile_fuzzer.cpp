@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.hpp"
 #include "main/steam/steam_profile.hpp"
-#include "main/steam/utf8.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t requested_count = 1 + data[0] % 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  check(morvast_app::steam::is_valid_utf8(text) == json_accepts_utf8(text));
+  check(morvast_app::text::is_valid_utf8(text) == json_accepts_utf8(text));
 
   const bool accepted = morvast_app::steam::is_steam_profile_path(text);
   check(accepted == std::regex_match(text, profile_grammar()));

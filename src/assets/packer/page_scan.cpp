@@ -1,17 +1,12 @@
 #include "assets/packer/page_scan.hpp"
 
-#include <cctype>
 #include <map>
 #include <optional>
 
+#include "base/ascii.hpp"
+
 namespace morvast_app::assets::packer {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -28,7 +23,7 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t at) {
   while (i < html.size() && std::isalnum(static_cast<unsigned char>(html[i]))) ++i;
   if (i == name_start) return std::nullopt;
   Tag tag;
-  tag.name = lower(html.substr(name_start, i - name_start));
+  tag.name = text::ascii_lower(html.substr(name_start, i - name_start));
   while (i < html.size()) {
     while (i < html.size() && (is_space(html[i]) || html[i] == '/')) ++i;
     if (i >= html.size()) return std::nullopt;
@@ -41,7 +36,7 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t at) {
            html[i] != '/') {
       ++i;
     }
-    std::string key = lower(html.substr(key_start, i - key_start));
+    std::string key = text::ascii_lower(html.substr(key_start, i - key_start));
     std::string value;
     while (i < html.size() && is_space(html[i])) ++i;
     if (i < html.size() && html[i] == '=') {
@@ -87,15 +82,17 @@ PageScan scan_page(std::string_view html) {
       return it == tag->attributes.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
     if (tag->name == "script") {
-      const std::size_t close = lower(html.substr(at)).find("</script");
+      const std::size_t close = text::ascii_lower(html.substr(at)).find("</script");
       const std::size_t body_end = close == std::string::npos ? html.size() : at + close;
       if (const auto src = attribute("src")) {
-        if (lower(attribute("type").value_or("")) == "module") scan.module_scripts.push_back(*src);
+        if (text::ascii_lower(attribute("type").value_or("")) == "module")
+          scan.module_scripts.push_back(*src);
       } else {
         scan.inline_scripts.emplace_back(html.substr(at, body_end - at));
       }
       at = body_end;
-    } else if (tag->name == "link" && lower(attribute("rel").value_or("")) == "modulepreload") {
+    } else if (tag->name == "link" &&
+               text::ascii_lower(attribute("rel").value_or("")) == "modulepreload") {
       if (const auto href = attribute("href")) scan.module_preloads.push_back(*href);
     }
   }

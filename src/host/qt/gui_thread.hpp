@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
 
 namespace morvast_app::host::qt {
 

@@ -154,7 +154,7 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
     return Error{"a window labelled '" + params.label + "' already exists"};
   }
   auto script = bridge_script(params.label);
-  if (!script) return Error{script.error()};
+  if (!script) return script.error();
   const QString links = read_resource(QStringLiteral(":/morvast/link_opener.js"));
   const QString app_fetch = read_resource(QStringLiteral(":/morvast/app_fetch.js"));
 

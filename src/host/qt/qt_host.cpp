@@ -72,7 +72,8 @@ void configure(QWebEngineProfile& profile) {
 }  // namespace
 
 std::string engine_flags(const std::string& configured, bool as_root, const char* inherited) {
-  // Pages of our one origin share a renderer: the overlay window then costs little beside the main one.
+  // Pages of our one origin share a renderer: the overlay window then costs little beside the main
+  // one.
   std::string flags = configured + " --process-per-site";
   // The engine's sandbox cannot start as root.
   if (as_root) flags += " --no-sandbox";

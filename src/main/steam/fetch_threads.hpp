@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/result.hpp"
 #include "host/bridge.hpp"
-#include "host/result.hpp"
 
 namespace morvast_app::steam {
 

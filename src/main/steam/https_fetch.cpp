@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.hpp"
+
 namespace morvast_app::steam {
 namespace {
 
@@ -27,16 +29,6 @@ struct Exchange {
   std::optional<std::string> redirect_to;
   std::string body;
 };
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c = text[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != prefix[i]) return false;
-  }
-  return true;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -79,7 +71,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, length);
   if (line == "\r\n" || line == "\n") return on_headers_end(exchange) ? length : 0;
   constexpr std::string_view kLocation = "location:";
-  if (starts_with_ignoring_case(line, kLocation)) {
+  if (text::starts_with_ignoring_ascii_case(line, kLocation)) {
     exchange.location = std::string(trim(line.substr(kLocation.size())));
   }
   return length;

@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
-#include "main/steam/steam_profile.hpp"
+#include "main/steam/url.hpp"
 
 namespace morvast_app::steam {
 
@@ -19,6 +20,15 @@ namespace morvast_app::steam {
 struct FetchControl {
   std::chrono::milliseconds total{0};
   const std::atomic<bool>* cancelled = nullptr;
+};
+
+// A redirect the response asks for, put to the request's policy.
+enum class RedirectDecision { follow, stop };
+
+struct RedirectAttempt {
+  const UrlParts& target;
+  // The first request's address and every target followed so far.
+  std::span<const std::string> requested;
 };
 
 struct HttpRequest {

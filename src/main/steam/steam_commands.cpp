@@ -8,93 +8,92 @@
 #include "main/steam/steam_fetch.hpp"
 #include "main/steam/steam_open.hpp"
 
-namespace morvast_app {
+namespace morvast_app::steam {
 namespace {
 
-using steam::FetchThreads;
-using steam::SteamSites;
+using host::async_command;
+using host::Command;
+using host::sync_command;
 using Threads = std::shared_ptr<FetchThreads>;
 
 Command open_store_command(const SteamSites& sites) {
   return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
     const auto app_id = bridge::arg_u32(call, "appId");
-    if (!app_id) return Error{app_id.error()};
-    return steam::open_store(app.opener(), sites, app_id.value());
+    if (!app_id) return app_id.error();
+    return open_store(app.opener(), sites, app_id.value());
   });
 }
 
 Command open_profile_command(const SteamSites& sites) {
   return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
     const auto path = bridge::arg_text(call, "path");
-    if (!path) return Error{path.error()};
-    return steam::open_profile(app.opener(), sites, path.value());
+    if (!path) return path.error();
+    return open_profile(app.opener(), sites, path.value());
   });
 }
 
 Command steam_chat_command() {
   return sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
     const auto id = bridge::arg_text(call, "id");
-    if (!id) return Error{id.error()};
-    return steam::steam_chat(app.opener(), id.value());
+    if (!id) return id.error();
+    return steam_chat(app.opener(), id.value());
   });
 }
 
 Command steam_privacy_command(const SteamSites& sites) {
   return sync_command([sites](host::App& app, const bridge::Call&) -> CommandResult {
-    return steam::steam_privacy(app.opener(), sites);
+    return steam_privacy(app.opener(), sites);
   });
 }
 
 Command game_preview_command(const SteamSites& sites, const Threads& threads) {
   return async_command([sites, threads](host::App&, bridge::Call call) {
     const auto app_id = bridge::arg_u32(call, "appId");
-    if (!app_id) return call.respond(Error{app_id.error()});
+    if (!app_id) return call.respond(app_id.error());
     const auto english = bridge::arg_bool(call, "english");
-    if (!english) return call.respond(Error{english.error()});
+    if (!english) return call.respond(english.error());
     threads->run(
         std::move(call.respond),
         [sites, app_id = app_id.value(), english = english.value()](const auto& cancelled) {
-          return steam::game_preview(sites, app_id, english, {steam::kPreviewTimeout, &cancelled});
+          return game_preview(sites, app_id, english, {kPreviewTimeout, &cancelled});
         },
-        steam::kHttpError);
+        kHttpError);
   });
 }
 
 Command steam_collection_command(const SteamSites& sites, const Threads& threads) {
   return async_command([sites, threads](host::App&, bridge::Call call) {
     const auto sale = bridge::arg_bool(call, "sale");
-    if (!sale) return call.respond(Error{sale.error()});
+    if (!sale) return call.respond(sale.error());
     threads->run(
         std::move(call.respond),
         [sites, sale = sale.value()](const auto& cancelled) {
-          return steam::steam_collection(sites, sale, {steam::kCollectionTimeout, &cancelled});
+          return steam_collection(sites, sale, {kCollectionTimeout, &cancelled});
         },
-        steam::kHttpError);
+        kHttpError);
   });
 }
 
 Command profile_fetch_command(const SteamSites& sites, const Threads& threads, bool friends) {
   return async_command([sites, threads, friends](host::App&, bridge::Call call) {
     auto path = bridge::arg_text(call, "path");
-    if (!path) return call.respond(Error{path.error()});
+    if (!path) return call.respond(path.error());
     threads->run(
         std::move(call.respond),
         [sites, friends, path = std::move(path).value()](const auto& cancelled) {
-          return steam::steam_profile_fetch(sites, path, friends,
-                                            {steam::kProfileTimeout, &cancelled});
+          return steam_profile_fetch(sites, path, friends, {kProfileTimeout, &cancelled});
         },
-        steam::kHttpError);
+        kHttpError);
   });
 }
 
 }  // namespace
 
-Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime) {
-  return register_steam_commands(dispatcher, runtime, SteamSites::configured());
+Result<void> register_commands(host::Dispatcher& dispatcher) {
+  return register_commands(dispatcher, SteamSites::configured());
 }
 
-Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime&,
-                                     SteamSites sites) {
+Result<void> register_commands(host::Dispatcher& dispatcher, SteamSites sites) {
   // Shared by the fetching commands; the last of them to go cancels and joins what still runs.
   const auto threads = std::make_shared<FetchThreads>();
   std::pair<const char*, Command> commands[] = {
@@ -113,4 +112,4 @@ Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntim
   return {};
 }
 
-}  // namespace morvast_app
+}  // namespace morvast_app::steam

@@ -4,18 +4,16 @@
 // blocking fetch to a thread of its own, so a slow or stalled site never holds a runtime worker.
 // Once the dispatcher and every task holding these commands are gone, fetches still running are
 // cancelled and their threads joined.
-#include "host/result.hpp"
-#include "main/dispatcher.hpp"
+#include "base/result.hpp"
+#include "host/dispatcher.hpp"
 #include "main/steam/steam_sites.hpp"
-#include "runtime/task_runtime.hpp"
 
-namespace morvast_app {
+namespace morvast_app::steam {
 
 // Against the Steam sites of the build settings.
-Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime);
+Result<void> register_commands(host::Dispatcher& dispatcher);
 
 // Against the given sites (tests point these at a local double).
-Result<void> register_steam_commands(Dispatcher& dispatcher, runtime::TaskRuntime& runtime,
-                                     steam::SteamSites sites);
+Result<void> register_commands(host::Dispatcher& dispatcher, SteamSites sites);
 
-}  // namespace morvast_app
+}  // namespace morvast_app::steam

@@ -3,9 +3,9 @@
 #include <functional>
 #include <variant>
 
+#include "base/utf8.hpp"
 #include "main/steam/https_fetch.hpp"
 #include "main/steam/steam_profile.hpp"
-#include "main/steam/utf8.hpp"
 
 namespace morvast_app::steam {
 namespace {
@@ -97,13 +97,13 @@ CommandResult game_preview(const SteamSites& sites, std::uint32_t app_id, bool e
                            FetchControl control) {
   auto answer = fetch_store_json(sites, game_preview_url(sites, app_id, english), control,
                                  [](long status) { return status < 400 || status > 599; });
-  if (!answer) return Error{answer.error()};
+  if (!answer) return answer.error();
   return preview_from_answer(answer.value(), app_id);
 }
 
 CommandResult steam_collection(const SteamSites& sites, bool sale, FetchControl control) {
   auto answer = fetch_store_json(sites, steam_collection_url(sites, sale), control, {});
-  if (!answer) return Error{answer.error()};
+  if (!answer) return answer.error();
   const Json results = member(answer.value(), "results_html");
   if (!results.is_string()) return error(kBadResponse);
   return results;
@@ -127,7 +127,7 @@ CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path
   if (const auto* failure = std::get_if<HttpFailure>(&outcome))
     return error(failure_text(*failure));
   std::string& body = std::get<HttpReply>(outcome).body;
-  if (!is_valid_utf8(body)) return error(kBadResponse);
+  if (!text::is_valid_utf8(body)) return error(kBadResponse);
   return Json(std::move(body));
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
+#include "host/host.hpp"
 #include "main/steam/https_fetch.hpp"
 #include "main/steam/steam_sites.hpp"
 

@@ -13,7 +13,7 @@ constexpr std::size_t kSteamIdDigits = 17;
 // Success is null; a failure carries the facility's own message.
 CommandResult open(host::UrlOpener& opener, const std::string& url) {
   const Result<void> opened = opener.open_url(url);
-  if (!opened) return Error{opened.error()};
+  if (!opened) return opened.error();
   return Json(nullptr);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "host/host.hpp"
-#include "host/result.hpp"
 #include "main/steam/steam_sites.hpp"
 
 namespace morvast_app::steam {

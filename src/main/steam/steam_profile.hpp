@@ -1,24 +1,15 @@
 #pragma once
 // Which profile paths the community fetches and links accept, and which redirects they follow.
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "main/steam/https_fetch.hpp"
 #include "main/steam/steam_sites.hpp"
-#include "main/steam/url.hpp"
 
 namespace morvast_app::steam {
 
 // "id/" and a vanity name of 2 to 64 of [A-Za-z0-9_-], or "profiles/" and 17 ASCII digits.
 bool is_steam_profile_path(std::string_view path);
-
-enum class RedirectDecision { follow, stop };
-
-struct RedirectAttempt {
-  const UrlParts& target;
-  // The first request's address and every target followed so far.
-  std::span<const std::string> requested;
-};
 
 // Follows at most three redirects, each only to a profile page (or its friends page) of the
 // community site over HTTPS, without user info and without a port other than the site's own.

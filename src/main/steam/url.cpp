@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/ascii.hpp"
+
 namespace morvast_app::steam {
 namespace {
 
@@ -22,13 +24,6 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags =
   if (curl_url_get(handle, which, &raw, flags) != CURLUE_OK || raw == nullptr) return std::nullopt;
   const std::unique_ptr<char, TextDeleter> text(raw);
   return std::string(text.get());
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ std::optional<UrlParts> resolve_url(std::string_view base, std::string_view refe
   auto scheme = part(handle.get(), CURLUPART_SCHEME);
   auto host = part(handle.get(), CURLUPART_HOST);
   if (!scheme || !host) return std::nullopt;
-  *host = ascii_lower(std::move(*host));
+  *host = text::ascii_lower(*host);
   if (curl_url_set(handle.get(), CURLUPART_HOST, host->c_str(), 0) != CURLUE_OK ||
       curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
     return std::nullopt;
@@ -62,7 +57,7 @@ std::optional<UrlParts> resolve_url(std::string_view base, std::string_view refe
   if (!url || !path) return std::nullopt;
   return UrlParts{
       .url = std::move(*url),
-      .scheme = ascii_lower(std::move(*scheme)),
+      .scheme = text::ascii_lower(*scheme),
       .host = std::move(*host),
       .port = std::move(port),
       .user = part(handle.get(), CURLUPART_USER),

@@ -344,4 +344,7 @@ Result<std::unique_ptr<WindowSystem>> open_x11_window_system(const std::string& 
   return std::unique_ptr<WindowSystem>(std::make_unique<X11WindowSystem>(connection));
 }
 
+// The window system of X11 desktops: the display of the DISPLAY variable.
+Result<std::unique_ptr<WindowSystem>> open_window_system() { return open_x11_window_system(); }
+
 }  // namespace morvast_app::platform

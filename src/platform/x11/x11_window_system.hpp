@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/result.hpp"
+#include "base/result.hpp"
 #include "platform/window_system.hpp"
 
 namespace morvast_app::platform {

@@ -1,6 +1,7 @@
 #pragma once
 // The command dispatcher: exact name matching, sync commands on the caller's (main) thread,
-// async commands as tasks on the task runtime.
+// async commands as tasks on the task runtime. Each subsystem adds its commands through
+// `<subsystem>::register_commands(host::Dispatcher&)`.
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -9,34 +10,37 @@
 #include "host/host.hpp"
 #include "runtime/task_runtime.hpp"
 
-namespace morvast_app {
+namespace morvast_app::host {
 
 struct Command {
   enum class Runs { sync, async };
   Runs runs = Runs::sync;
   // Reads the declared arguments, runs the body and answers through call.respond exactly once.
-  std::function<void(host::App&, bridge::Call)> wrapper;
+  std::function<void(App&, bridge::Call)> wrapper;
 };
 
 // A sync command whose body returns its outcome directly.
-Command sync_command(std::function<CommandResult(host::App&, const bridge::Call&)> body);
+Command sync_command(std::function<CommandResult(App&, const bridge::Call&)> body);
 // An async command whose body answers through call.respond when it ends.
-Command async_command(std::function<void(host::App&, bridge::Call)> body);
+Command async_command(std::function<void(App&, bridge::Call)> body);
 
 class Dispatcher {
  public:
   explicit Dispatcher(runtime::TaskRuntime& runtime) : runtime_(runtime) {}
+
+  // The runtime that async commands run on, for commands that start work of their own there.
+  runtime::TaskRuntime& runtime() const { return runtime_; }
 
   // Registers one command; a name registered twice is refused.
   Result<void> add(std::string name, Command command);
 
   // Runs the matching command; false when no command has exactly this name (the call is then
   // left unanswered for the host to reject).
-  bool dispatch(host::App& app, bridge::Call call) const;
+  bool dispatch(App& app, bridge::Call call) const;
 
  private:
   runtime::TaskRuntime& runtime_;
   std::unordered_map<std::string, Command> commands_;
 };
 
-}  // namespace morvast_app
+}  // namespace morvast_app::host

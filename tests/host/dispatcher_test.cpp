@@ -1,4 +1,4 @@
-#include "main/dispatcher.hpp"
+#include "host/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "fakes.hpp"
+#include "support/fake_host.hpp"
 
-namespace morvast_app {
+namespace morvast_app::host {
 namespace {
 
-using testing::FakeApp;
+using fakes::FakeApp;
 
 // A dispatcher with one sync command that reads appId and one async command; records what ran.
 class DispatcherTest : public ::testing::Test {
@@ -24,7 +24,7 @@ class DispatcherTest : public ::testing::Test {
             .add("open_store",
                  sync_command([this](host::App&, const bridge::Call& call) -> CommandResult {
                    const auto app_id = bridge::arg_u32(call, "appId");
-                   if (!app_id) return Error{app_id.error()};
+                   if (!app_id) return app_id.error();
                    ran.push_back(app_id.value());
                    return Json(nullptr);
                  }))
@@ -152,4 +152,4 @@ TEST_F(DispatcherTest, ANameRegisteredTwiceIsRefused) {
 }
 
 }  // namespace
-}  // namespace morvast_app
+}  // namespace morvast_app::host

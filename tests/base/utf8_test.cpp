@@ -1,10 +1,10 @@
-#include "main/steam/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace morvast_app::steam {
+namespace morvast_app::text {
 namespace {
 
 struct Utf8Case {
@@ -35,4 +35,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"\xd0\x41", false}, Utf8Case{"\xe2\x9c\x41", false}));
 
 }  // namespace
-}  // namespace morvast_app::steam
+}  // namespace morvast_app::text

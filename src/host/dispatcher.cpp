@@ -1,14 +1,14 @@
-#include "main/dispatcher.hpp"
+#include "host/dispatcher.hpp"
 
 #include <exception>
 #include <utility>
 
-namespace morvast_app {
+namespace morvast_app::host {
 namespace {
 
 // No exception crosses the bridge: a command that throws answers with an error instead of ending
 // the process (on the runtime it would end the process outright).
-void run_guarded(const std::function<void(host::App&, bridge::Call)>& wrapper, host::App& app,
+void run_guarded(const std::function<void(App&, bridge::Call)>& wrapper, App& app,
                  bridge::Call call) {
   const bridge::Responder respond = call.respond;
   const std::string name = call.name;
@@ -23,13 +23,13 @@ void run_guarded(const std::function<void(host::App&, bridge::Call)>& wrapper, h
 
 }  // namespace
 
-Command sync_command(std::function<CommandResult(host::App&, const bridge::Call&)> body) {
-  return Command{Command::Runs::sync, [body = std::move(body)](host::App& app, bridge::Call call) {
+Command sync_command(std::function<CommandResult(App&, const bridge::Call&)> body) {
+  return Command{Command::Runs::sync, [body = std::move(body)](App& app, bridge::Call call) {
                    call.respond(body(app, call));
                  }};
 }
 
-Command async_command(std::function<void(host::App&, bridge::Call)> body) {
+Command async_command(std::function<void(App&, bridge::Call)> body) {
   return Command{Command::Runs::async, std::move(body)};
 }
 
@@ -39,7 +39,7 @@ Result<void> Dispatcher::add(std::string name, Command command) {
   return {};
 }
 
-bool Dispatcher::dispatch(host::App& app, bridge::Call call) const {
+bool Dispatcher::dispatch(App& app, bridge::Call call) const {
   const auto it = commands_.find(call.name);
   if (it == commands_.end()) return false;
   const Command& command = it->second;
@@ -53,4 +53,4 @@ bool Dispatcher::dispatch(host::App& app, bridge::Call call) const {
   return true;
 }
 
-}  // namespace morvast_app
+}  // namespace morvast_app::host

@@ -1,17 +1,16 @@
 #pragma once
-// Errors as values: every host operation and every command answers with a value or a short text.
+// Errors as values: an operation answers with a value or with a short text.
 #include <string>
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 namespace morvast_app {
 
-using Json = nlohmann::json;
-
-struct Error {
-  std::string text;
+// The text of a failure. It reads as the text it is, and a failure of one operation converts to
+// the Result of any other, so that a caller hands it up as `return attempt.error();`.
+class Error : public std::string {
+ public:
+  explicit Error(std::string text) : std::string(std::move(text)) {}
 };
 
 template <class T>
@@ -25,7 +24,7 @@ class [[nodiscard]] Result {
   const T& value() const& { return std::get<0>(state_); }
   T& value() & { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
-  const std::string& error() const { return std::get<1>(state_).text; }
+  const Error& error() const { return std::get<1>(state_); }
 
  private:
   std::variant<T, Error> state_;
@@ -35,18 +34,15 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error.text)), failed_(true) {}
+  Result(Error error) : error_(std::move(error)), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return error_; }
+  const Error& error() const { return error_; }
 
  private:
-  std::string error_;
+  Error error_{std::string()};
   bool failed_ = false;
 };
-
-// What a command sends back to its page: a JSON value, or an error text.
-using CommandResult = Result<Json>;
 
 }  // namespace morvast_app
