@@ -87,7 +87,8 @@ const faults = () =>
         const [low, high = low] = range.trim().slice(2).split("-").map((hex) => parseInt(hex, 16));
         return [low, high];
       }));
-    const shown = new Set(document.body.innerText.replace(/\\s/g, ""));
+    // Emoji (the rooms' purpose icons, reactions) are drawn by the system's emoji face by design.
+    const shown = new Set(document.body.innerText.replace(/\\s|\\p{Extended_Pictographic}|\\uFE0F|\\u200D/gu, ""));
     const uncovered = [...shown].filter((glyph) => !ranges.some(([low, high]) => glyph.codePointAt(0) >= low && glyph.codePointAt(0) <= high));
     const sideways = [...document.querySelectorAll("body *")]
       .filter((element) => element.scrollWidth > element.clientWidth + 1 && ["auto", "scroll"].includes(getComputedStyle(element).overflowX))

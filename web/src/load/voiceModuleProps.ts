@@ -14,6 +14,8 @@ export interface VoiceModuleProps {
   paused: boolean;
   setAlias: (alias: string) => void;
   editProfile: () => void;
+  /** The shell's demo rooms feed, which the module can show as its demo cards. */
+  demoRoomsFeed?: VNode;
 }
 
 /** What the voice module's entry exports for the shell. */

@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
 
@@ -35,10 +36,11 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog() {
+export function SettingsDialog({ children }: { children?: ComponentChildren }) {
   return (
     <div class="stack">
       <ScaleChooser />
+      {children}
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",

@@ -39,10 +39,7 @@ export const demoRatings: Readonly<Record<PersonaId, number>> = {
   sasha: 4.3,
 };
 
-/** A rating as the pages show it: always one decimal. */
-export function ratingText(rating: number): string {
-  return rating.toFixed(1);
-}
+export { ratingText } from "./ratings";
 
 /** Russian genitive of each name, used after "Нет у"; translated when read. */
 export const personaGenitive: Readonly<Record<PersonaId, string>> = {

@@ -1,5 +1,5 @@
 import { useCallback, useState } from "preact/hooks";
-import { AudioLines, Plus, Users } from "lucide-preact";
+import { AudioLines, Users } from "lucide-preact";
 import { translate } from "../i18n";
 import { useUiScale } from "../preferences";
 import type { VoiceMode } from "../../load/voiceModuleProps";
@@ -9,20 +9,24 @@ import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
 import { ProfileEditor } from "../profile/profileEditor";
+import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
+import { LobbySlotsContext } from "../lobby/slots";
+import { VolumeLevelsContext, useVolumeLevelState } from "../lobby/volumeLevels";
+import { lobbySlots } from "./lobbySlots";
 import { AccountMenu } from "./accountMenu";
-import { dialogTitles, type ShellDialog } from "./dialogTitles";
+import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
 import { VoiceModuleHost } from "./voiceModule";
 
-type OpenDialog = Exclude<ShellDialog, "about"> | "";
-
-function DialogContent({ name, person, alias, close }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void }) {
+function DialogContent({ name, person, alias, close, lobby }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby }) {
+  const fromLobby = lobby.dialogContent(name, person);
+  if (fromLobby !== undefined) return fromLobby;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog />;
+      return <SettingsDialog>{lobby.settingsControls}</SettingsDialog>;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -41,7 +45,7 @@ export function PageShell() {
   const [dialog, setDialog] = useState<OpenDialog>("");
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
-  const [toast, showToast] = useToast();
+  const [toast, showToast, clearToast] = useToast();
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -56,9 +60,23 @@ export function PageShell() {
     setDialog("");
   }, []);
 
+  const volumeLevels = useVolumeLevelState();
+  const lobby = useDemoLobby({
+    tab,
+    setTab,
+    dialog,
+    setDialog,
+    voiceModuleOpen: mode !== undefined,
+    accountOpen,
+    showToast,
+    clearToast,
+    openProfile,
+    slots: lobbySlots,
+  });
+
   const paused = dialog !== "" || accountOpen;
   const navigation = (
-    <NavigationBar tab={tab} groupCall={false} showTab={setTab} openAlerts={() => setDialog("alerts")} />
+    <NavigationBar tab={tab} groupCall={lobby.groupCall} showTab={setTab} openAlerts={() => setDialog("alerts")} />
   );
   const accountMenu = (
     <AccountMenu
@@ -74,62 +92,78 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-      <div class="app">
-        {mode === undefined ? (
-          <>
-            <header class={tab === "home" ? "homeHeader" : undefined}>
-              <Brand />
-              {tab === "home" && (
-                <>
-                  <div class="pilotLinks">
-                    <button type="button" class="pilotButton" onClick={() => setMode("live")}>
-                      <Users aria-hidden="true" />
-                      {translate("Живые комнаты")}
-                    </button>
-                    <button type="button" class="pairLink" onClick={() => setMode("pair")}>
-                      <AudioLines aria-hidden="true" />
-                      {translate("Звонок по коду")}
-                    </button>
-                  </div>
-                  <button type="button" class="headerAction gold" onClick={() => setDialog("create")}>
-                    <Plus aria-hidden="true" />
-                    {translate("Создать комнату")}
-                  </button>
-                </>
-              )}
-            </header>
-            {navigation}
-            <div class="accountDock">{accountMenu}</div>
-          </>
-        ) : (
-          <VoiceModuleHost
-            mode={mode}
-            close={closeVoiceModule}
-            tab={tab}
-            setTab={setTab}
-            navigation={navigation}
-            accountMenu={accountMenu}
-            paused={paused}
-            setAlias={setAlias}
-            editProfile={() => openProfile(OWN_PERSONA)}
-          />
-        )}
-        {dialog !== "" && (
-          <ModalDialog
-            key={dialog}
-            title={translate(dialogTitles[dialog])}
-            width={dialog === "profile" && profilePerson === OWN_PERSONA ? "editor" : undefined}
-            close={closeDialog}
-          >
-            <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} />
-          </ModalDialog>
-        )}
-        {toast && (
-          <div class="toast" role="status">
-            {toast}
+      <LobbySlotsContext.Provider value={lobbySlots}>
+        <VolumeLevelsContext.Provider value={volumeLevels}>
+          <div class="app">
+            {mode === undefined ? (
+              <>
+                <header class={tab === "home" ? "homeHeader" : lobby.roomHeader ? "roomHeader" : undefined}>
+                  <Brand />
+                  {lobby.roomHeader}
+                  {tab === "home" && (
+                    <>
+                      {!lobby.call && (
+                        <div class="pilotLinks">
+                          <button type="button" class="pilotButton" onClick={() => setMode("live")}>
+                            <Users aria-hidden="true" />
+                            {translate("Живые комнаты")}
+                          </button>
+                          <button type="button" class="pairLink" onClick={() => setMode("pair")}>
+                            <AudioLines aria-hidden="true" />
+                            {translate("Звонок по коду")}
+                          </button>
+                        </div>
+                      )}
+                      {lobby.homeFilters}
+                      {lobby.createButton}
+                    </>
+                  )}
+                </header>
+                {lobby.callBar}
+                {navigation}
+                <div class="accountDock">{accountMenu}</div>
+                {lobby.roomView}
+                {tab === "home" && lobby.feed}
+              </>
+            ) : (
+              <VoiceModuleHost
+                mode={mode}
+                close={closeVoiceModule}
+                tab={tab}
+                setTab={setTab}
+                navigation={navigation}
+                accountMenu={accountMenu}
+                paused={paused}
+                setAlias={setAlias}
+                editProfile={() => openProfile(OWN_PERSONA)}
+                demoRoomsFeed={lobby.feed}
+              />
+            )}
+            {lobby.aboutDialog}
+            {dialog !== "" && dialog !== "about" && (
+              <ModalDialog
+                key={dialog}
+                title={translate(dialogTitles[dialog])}
+                width={
+                  dialog === "profile" && profilePerson === OWN_PERSONA
+                    ? "editor"
+                    : dialog === "create" || dialog === "recruit"
+                      ? "roomForm"
+                      : undefined
+                }
+                close={closeDialog}
+              >
+                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
+              </ModalDialog>
+            )}
+            {toast && (
+              <div class="toast" role="status">
+                {toast}
+              </div>
+            )}
           </div>
-        )}
-      </div>
+        </VolumeLevelsContext.Provider>
+      </LobbySlotsContext.Provider>
     </ToastContext.Provider>
   );
 }

@@ -1,0 +1,167 @@
+// The demo lobby in the real program, by pointer and keyboard through the window system: filtering the
+// rooms, a room's details, joining, voting, switching rooms through the dialog and leaving.
+// Pictures of the real window go to the run's output folder for a person to look at.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
+import { waitFor } from "./cdp.mjs";
+
+const executable = process.env.MORVAST_PROGRAM;
+const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots", "lobby");
+let display;
+let program;
+let page;
+let windowId;
+
+const geometry = () => {
+  const info = x11(display.display, "xwininfo", ["-id", windowId]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+};
+const xdotool = (...args) => x11(display.display, "xdotool", args);
+const evaluate = (expression) => page.evaluate(expression);
+const text = (selector) => evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
+
+// The centre on the screen of the first shown element the selector finds outside the inert previews.
+async function centre(selector) {
+  const rect = await waitFor(
+    () =>
+      evaluate(`(() => {
+        const element = [...document.querySelectorAll(${JSON.stringify(selector)})].find((found) => !found.closest("[inert]"));
+        if (!element) return false;
+        const box = element.getBoundingClientRect();
+        return box.width > 0 && box.height > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2, scale: devicePixelRatio } : false;
+      })()`),
+    { what: selector },
+  );
+  const { x, y } = geometry();
+  return { x: Math.round(x + rect.x * rect.scale), y: Math.round(y + rect.y * rect.scale) };
+}
+
+async function click(selector) {
+  const { x, y } = await centre(selector);
+  pointAt(display.display, x, y);
+  xdotool("click", "1");
+}
+
+const until = (expression, what) => waitFor(() => evaluate(expression), { what });
+const untilText = (selector, wanted) =>
+  waitFor(async () => (await text(selector)) === wanted, { what: `${selector} to read ${wanted}` });
+
+async function screenshot(name) {
+  await evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  const { x, y, width, height } = geometry();
+  const grab = () =>
+    execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "rgb:-"], {
+      env: { ...process.env, DISPLAY: display.display },
+      maxBuffer: 64 << 20,
+    });
+  let last = grab();
+  await waitFor(
+    () => {
+      const now = grab();
+      const same = now.equals(last);
+      last = now;
+      return same;
+    },
+    { interval: 250, what: `the window to settle for ${name}` },
+  );
+  x11(display.display, "import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", join(shots, `${name}.png`)]);
+}
+
+async function assertFits() {
+  const overflow = await evaluate(
+    "({ width: document.documentElement.scrollWidth - innerWidth, height: document.documentElement.scrollHeight - innerHeight })",
+  );
+  assert.deepEqual(overflow, { width: 0, height: 0 }, "the page fits the window");
+}
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  display = await startDisplay();
+  program = await launch(executable, { display: display.display });
+  page = await openMainPage(program);
+  // Past the welcome gate, which its own test covers.
+  await evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"male"}'); location.reload()`).catch(() => {});
+  await waitFor(async () => {
+    try {
+      return await evaluate("!!document.querySelector('.carousel > article.room')");
+    } catch {
+      return false;
+    }
+  }, { timeout: 30000, what: "the rooms feed" });
+  windowId = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
+  xdotool("windowactivate", "--sync", windowId);
+});
+
+after(async () => {
+  page?.close();
+  await program?.stop();
+  display?.stop();
+});
+
+test("the rooms tab lists the seven rooms; the filters narrow it to size 4 and reset it", async () => {
+  await untilText(".deckPosition", "1 из 7");
+  await assertFits();
+  await screenshot("cards");
+  await click(".topFilters > button.round");
+  await until("!!document.querySelector('dialog[open] select')", "the filter dialog");
+  await evaluate("document.querySelector('dialog[open] select').focus()");
+  xdotool("key", "Down", "Down", "Down");
+  await until("document.querySelector('dialog[open] select').value === '4'", "size 4 chosen");
+  await screenshot("filters");
+  await click("dialog[open] button.gold");
+  await untilText(".deckPosition", "1 из 3");
+  assert.equal(await evaluate("document.querySelector('.topFilters > button.round').getAttribute('aria-pressed')"), "true");
+  await click(".topFilters > button.round");
+  await until("!!document.querySelector('dialog[open] select')", "the filter dialog");
+  await click("dialog[open] button[type=button]:not(.round)");
+  await untilText(".deckPosition", "1 из 7");
+  assert.equal(await evaluate("!!document.querySelector('dialog[open]')"), false);
+});
+
+test("horror's details show its facts", async () => {
+  await untilText(".carousel > article.room h3", "Хорроры на вечер");
+  await click(".carousel > article.room .status .roomMore");
+  await until("!!document.querySelector('dialog[open] .roomFacts')", "the details");
+  assert.match(await text("dialog[open] .infoStatus"), /^Набор открыт · 18\+/);
+  assert.equal(await text("dialog[open] .meanScore"), "4.7 / 5");
+  await screenshot("details");
+  xdotool("key", "Escape");
+  await until("!document.querySelector('dialog[open]')", "the details to close");
+});
+
+test("joining with the pointer seats four, and a vote for Lethal Company counts", async () => {
+  await click(".carousel > article.room button.join");
+  await untilText("header .roomTitle h2", "Хорроры на вечер");
+  assert.equal(await evaluate("document.querySelectorAll('.lobby .faces button.person').length"), 4);
+  await assertFits();
+  await screenshot("horror");
+  await click('.gameRow input[aria-label="Lethal Company"]');
+  await click(".submitVote");
+  await untilText(".toast", "Ваш голос за Lethal Company");
+  const lethal = await evaluate(
+    `[...document.querySelectorAll(".gameRow")].find((row) => row.querySelector(".gameName")?.textContent === "Lethal Company").querySelector(".ml-auto").textContent`,
+  );
+  assert.equal(lethal, "3 голоса");
+  await screenshot("voted");
+});
+
+test("another room asks first, the dialog switches, and leaving shows the rooms again", async () => {
+  await click("header button.fold");
+  await until("!!document.querySelector('.activeCall')", "the call bar");
+  await untilText(".carousel > article.room h3", "Ферма на двоих");
+  await click(".carousel > article.room button.join");
+  await until("document.querySelector('dialog[open]')?.getAttribute('aria-label') === 'Перейти в другой звонок?'", "the switch dialog");
+  await screenshot("switch");
+  await click("dialog[open] button.gold");
+  await untilText("header .roomTitle h2", "Ферма на двоих");
+  assert.equal(await evaluate("document.querySelectorAll('.lobby .faces button.person').length"), 2);
+  await click(".lobby .controls button.coral");
+  await untilText(".deckPosition", "1 из 7");
+  assert.equal(await evaluate("!!document.querySelector('.lobby, .activeCall')"), false);
+  await screenshot("left");
+});
