@@ -1,6 +1,6 @@
 // The overlay page in the real overlay window: the roster the main page hands over is drawn as a
 // column of faces, the speaker ringed with its wave and the others dimmed; with reduced motion the
-// speaker glows instead. Screenshots of the strip go to the run's output folder.
+// speaker glows instead; a demo room's seats reach it through the main page's feed. Screenshots of the strip go to the run's output folder.
 // Usage: node --experimental-websocket overlay_page_e2e.mjs <program> <x_probe> [output folder]
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -87,6 +87,22 @@ async function run(session) {
   assert.match(calm[1].filter, /drop-shadow\(rgb\(255, 215, 114\) 0px 0px 4px\)/);
   assert.equal(await overlayPage.evaluate(`getComputedStyle(document.querySelector(".member")).transitionDuration`), "0s");
   await screenshot(overlayPage, "overlay-strip-reduced-motion.png");
+
+  // A demo room on the main page feeds its seats to the overlay; leaving it empties the roster.
+  await mainPage.evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"female"}'); location.reload()`).catch(() => {});
+  await waitFor(() => mainPage.evaluate(`(() => {
+    const join = document.querySelector(".carousel > article.room button.join");
+    join?.click();
+    return Boolean(join);
+  })()`), { what: "a room joined" });
+  const seated = await settled((s) => s.length === 4);
+  assert.deepEqual(seated.map((m) => m.name), ["Аня", "Макс", "Илья", "Лера"]);
+  assert.deepEqual(seated.map((m) => m.picture), ["/anya.webp", "/max.webp", "/ilya.webp", "/lera.webp"]);
+  await mainPage.evaluate(`document.querySelector(".lobby .controls button.coral").click()`);
+  await waitFor(() => {
+    const id = session.windowByTitle(OVERLAY_TITLE);
+    return id && !session.inspect(id).viewable;
+  }, { what: "the overlay hidden after leaving the room" });
 
   mainPage.close();
   overlayPage.close();
