@@ -199,10 +199,8 @@ describe("bound views", () => {
     render(<Theme />, host);
     expect(host.textContent).toBe("dark");
     writePreference("theme", "light");
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    });
-    expect(host.textContent).toBe("light");
+    // The subscription starts in an effect, whose moment depends on the machine's load.
+    await vi.waitFor(() => expect(host.textContent).toBe("light"));
   });
 
   it("leaves the view as it was when its write is refused", () => {
