@@ -171,7 +171,9 @@ test("the gift dialog for the game Max lacks opens its store page", async () => 
   await screenshot("gift");
   await press("dialog[open]", "Открыть магазин Steam");
   await until("!document.querySelector('dialog[open]')", "the gift dialog closed");
-  assert.equal(program.opened().at(-1), `https://127.0.0.1:${steam.port}/app/648800/`);
+  await waitFor(() => program.opened().at(-1) === `https://127.0.0.1:${steam.port}/app/648800/`, {
+    what: "the gift's store page opened",
+  });
 });
 
 test("the store lists of the vote panel show the double's rows", async () => {
