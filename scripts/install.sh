@@ -29,4 +29,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-(cd web && npm ci --no-audit --no-fund)
+# The page packages, only when their package files changed since the last install.
+bash scripts/page-packages.sh web

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
-import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
+import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -12,16 +12,20 @@ export const SCALE_CHOICES = [
 /** The size limit of the main window; takes effect at once through the size preference. */
 export function ScaleChooser() {
   const [size, setSize] = usePreference("size", PREFERENCE_DEFAULTS.size);
+  // The size in effect: a stored text that is not one of the offered sizes reads as the default.
+  const shown = String(sizeLimitOf(size));
   return (
     <label class="stack">
       <span>{translate("Масштаб в большом окне")}</span>
       <select
-        value={size}
+        value={shown}
         onChange={(event) => {
+          const select = event.currentTarget;
           try {
-            setSize(event.currentTarget.value);
+            setSize(select.value);
           } catch {
-            // A refused write leaves the size as it was.
+            // A refused write leaves the size as it was; nothing renders again, so the list shows it here.
+            select.value = shown;
           }
         }}
       >
