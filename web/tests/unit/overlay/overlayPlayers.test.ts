@@ -48,7 +48,7 @@ describe("pickOverlayPlayers", () => {
   it("lets a speaker of one tick stay recent in the next", () => {
     const { records, lastSpoke } = room(11, [11]);
     pickOverlayPlayers(records, lastSpoke, NOW);
-    const silentNow = records.map(({ wave: _wave, ...rest }) => rest);
+    const silentNow = records.map(({ id, name }) => ({ id, name }));
     expect(ids(pickOverlayPlayers(silentNow, lastSpoke, NOW + 1000))).toBe("1,2,3,4,5,6,7,8,9,11");
     expect(ids(pickOverlayPlayers(silentNow, lastSpoke, NOW + 1600))).toBe("1,2,3,4,5,6,7,8,9,10");
   });

@@ -64,7 +64,7 @@ describe("loadGamePreview", () => {
   });
 
   it("reads the page's own route outside the host, at the app's data", async () => {
-    const fetch = vi.fn(async (_input: RequestInfo | URL) => new Response(JSON.stringify({ 570: { data: { short_description: "Hi", screenshots: "none" } } })));
+    const fetch = vi.fn<(input: RequestInfo | URL) => Promise<Response>>(async () => new Response(JSON.stringify({ 570: { data: { short_description: "Hi", screenshots: "none" } } })));
     vi.stubGlobal("fetch", fetch);
     await expect(loadGamePreview(570)).resolves.toEqual({ text: "Hi", images: [] });
     expect(fetch.mock.calls[0][0]).toBe("/steam-preview/570");
