@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the page packages of the given folder (default web/) with npm ci, but only when its package files
+# Installs the Node packages of the given folder (default web/) with npm ci, but only when its package files
 # or the Node version changed since the last install there; the stamp lives inside node_modules, which npm ci
 # replaces, so a failed or partial install leaves no stamp behind.
 set -euo pipefail

@@ -6,16 +6,16 @@ import { resolve } from "node:path";
 export interface DeploymentSettings {
   makerSite: string;
   supportEmail: string;
-  steamCommunityHost: string;
   steamStoreHost: string;
+  steamCommunityHost: string;
   steamImageHost: string;
 }
 
 const variables: Record<keyof DeploymentSettings, string> = {
   makerSite: "MORVAST_MAKER_SITE",
   supportEmail: "MORVAST_SUPPORT_EMAIL",
-  steamCommunityHost: "MORVAST_STEAM_COMMUNITY_HOST",
   steamStoreHost: "MORVAST_STEAM_STORE_HOST",
+  steamCommunityHost: "MORVAST_STEAM_COMMUNITY_HOST",
   steamImageHost: "MORVAST_STEAM_IMAGE_HOST",
 };
 
@@ -36,8 +36,8 @@ export function deploymentSettings(settingsText: string, env: Record<string, str
   return {
     makerSite: value(variables.makerSite),
     supportEmail: value(variables.supportEmail),
-    steamCommunityHost: value(variables.steamCommunityHost),
     steamStoreHost: value(variables.steamStoreHost),
+    steamCommunityHost: value(variables.steamCommunityHost),
     steamImageHost: value(variables.steamImageHost),
   };
 }

@@ -5,8 +5,8 @@ import { cmakeDefaults, deploymentSettings, readDeploymentSettings } from "../..
 const settings = `# Deployment settings
 set(MORVAST_MAKER_SITE "https://maker.example" CACHE STRING "Base address")
   set( MORVAST_SUPPORT_EMAIL   "help@maker.example" CACHE STRING "Support")
-set(MORVAST_STEAM_COMMUNITY_HOST "community.example" CACHE STRING "Host")
 set(MORVAST_STEAM_STORE_HOST "store.example" CACHE STRING "Host")
+set(MORVAST_STEAM_COMMUNITY_HOST "community.example" CACHE STRING "Host")
 set(MORVAST_STEAM_IMAGE_HOST "images.example" CACHE STRING "Domain")
 set(MORVAST_PILOT_CA "\${CMAKE_CURRENT_LIST_DIR}/pilot_ca.pem" CACHE FILEPATH "PEM")
 set(OTHER_VALUE "x" CACHE STRING "not ours")

@@ -1,6 +1,7 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
+import { SafetyNotice } from "../links/safetyNotice";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -44,7 +45,7 @@ export function SettingsDialog({ children }: { children?: ComponentChildren }) {
   return (
     <div class="stack">
       <ScaleChooser />
-      {children}
+      <SafetyNotice compact />
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",
@@ -55,6 +56,7 @@ export function SettingsDialog({ children }: { children?: ComponentChildren }) {
           "В демо используются вымышленные участники и библиотеки Steam. Личные сообщения и каналы сохраняются на этом устройстве. Чат звонка очищается при выходе.",
         )}
       </p>
+      {children}
     </div>
   );
 }

@@ -2,12 +2,12 @@
 declare const __MORVAST_DEPLOYMENT__: {
   makerSite: string;
   supportEmail: string;
-  steamCommunityHost: string;
   steamStoreHost: string;
+  steamCommunityHost: string;
   steamImageHost: string;
 };
 
-export const { makerSite, supportEmail, steamCommunityHost, steamStoreHost, steamImageHost } = __MORVAST_DEPLOYMENT__;
+export const { makerSite, supportEmail, steamStoreHost, steamCommunityHost, steamImageHost } = __MORVAST_DEPLOYMENT__;
 
 export function communityProfileAddress(path: string): string {
   return `https://${steamCommunityHost}/${path}/`;

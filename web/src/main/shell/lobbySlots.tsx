@@ -1,5 +1,7 @@
 import { translate } from "../i18n";
 import type { LobbySlots } from "../lobby/slots";
+import { screenLinks, showText } from "../links/linkSafety";
+import { SafetyNotice } from "../links/safetyNotice";
 import { GiftDialog } from "../steam/giftDialogs";
 import { useInterestMatching } from "../steam/interestMatching";
 import { SteamCollection } from "../steam/steamCollection";
@@ -7,6 +9,9 @@ import { steamStore } from "../steam/steamStore";
 
 /** What the other parts of the pages hand the demo lobby: each piece is added here once its part is in. */
 export const lobbySlots: LobbySlots = {
+  safetyNotice: (compact) => <SafetyNotice compact={compact} />,
+  outgoingText: screenLinks,
+  displayText: showText,
   interestMatching(rooms, table, frontToStart, openOwnProfile) {
     const interest = useInterestMatching({ rooms, table, example: true, openProfile: openOwnProfile, tabChanged: frontToStart });
     return {

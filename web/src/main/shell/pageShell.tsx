@@ -1,4 +1,4 @@
-import { useCallback, useState } from "preact/hooks";
+import { useCallback, useMemo, useState } from "preact/hooks";
 import { AudioLines, Users } from "lucide-preact";
 import { translate } from "../i18n";
 import { useUiScale } from "../preferences";
@@ -8,6 +8,8 @@ import { SettingsDialog } from "../appearance/settingsDialog";
 import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
+import { allDemoGroups, type DemoGroup } from "../messaging/demo/demoData";
+import { DemoSocialPage } from "../messaging/demo/demoSocialPage";
 import { ProfileEditor } from "../profile/profileEditor";
 import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
 import { LobbySlotsContext } from "../lobby/slots";
@@ -46,6 +48,10 @@ export function PageShell() {
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
   const [toast, showToast, clearToast] = useToast();
+  const [demoGroup, setDemoGroup] = useState<DemoGroup>(() => allDemoGroups()[0]);
+  const [demoPersona, setDemoPersona] = useState<PersonaId>("anya");
+  // "Личное сообщение" in a persona's profile opens that persona's thread.
+  const slots = useMemo(() => ({ ...lobbySlots, directMessage: setDemoPersona }), []);
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -71,7 +77,7 @@ export function PageShell() {
     showToast,
     clearToast,
     openProfile,
-    slots: lobbySlots,
+    slots,
   });
 
   const paused = dialog !== "" || accountOpen;
@@ -92,7 +98,7 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-      <LobbySlotsContext.Provider value={lobbySlots}>
+      <LobbySlotsContext.Provider value={slots}>
         <VolumeLevelsContext.Provider value={volumeLevels}>
           <div class="app">
             {mode === undefined ? (
@@ -137,6 +143,23 @@ export function PageShell() {
                 setAlias={setAlias}
                 editProfile={() => openProfile(OWN_PERSONA)}
                 demoRoomsFeed={lobby.feed}
+              />
+            )}
+            {(tab === "groups" || tab === "messages") && mode !== "live" && (
+              <DemoSocialPage
+                key={tab}
+                tab={tab}
+                group={demoGroup}
+                setGroup={setDemoGroup}
+                persona={demoPersona}
+                setPersona={setDemoPersona}
+                busy={lobby.busy}
+                openProfile={openProfile}
+                startDirectCall={lobby.startDirectCall}
+                joinGroupChannel={() => lobby.joinGroupChannel({ key: demoGroup.key, title: demoGroup.title, channel: demoGroup.inChannel })}
+                inGroupCall={lobby.call?.room.key === `group-${demoGroup.key}`}
+                openRecruit={lobby.openRecruit}
+                recruiting={lobby.call?.room.open === true}
               />
             )}
             {lobby.aboutDialog}
