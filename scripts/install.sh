@@ -14,6 +14,7 @@ debian_packages=(
   clang libclang-rt-14-dev clang-format
   chromium
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
+  pulseaudio pulseaudio-utils
   g++-mingw-w64-x86-64-posix wine64
 )
 

@@ -10,4 +10,6 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$state" ]; then
   exit 0
 fi
 (cd "$web" && npm ci --no-audit --no-fund)
+# A folder without dependencies gets no node_modules from npm ci.
+mkdir -p "$web/node_modules"
 printf '%s\n' "$state" > "$stamp"

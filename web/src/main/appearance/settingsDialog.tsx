@@ -1,7 +1,9 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
-import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
+import { AudioSettingsView } from "../audio/audioSettingsView";
+import type { Microphone } from "../audio/microphoneControl";
 import { SafetyNotice } from "../links/safetyNotice";
+import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -41,10 +43,12 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog({ children }: { children?: ComponentChildren }) {
+export function SettingsDialog({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
   return (
     <div class="stack">
-      <ScaleChooser />
+      <AudioSettingsView mic={mic}>
+        <ScaleChooser />
+      </AudioSettingsView>
       <SafetyNotice compact />
       <p>
         {translate(

@@ -1,6 +1,7 @@
 // Carries a voice room's members, with who is speaking, to the native overlay roster while the room is shown.
 import { useEffect } from "preact/hooks";
 import { desktopBridge, hostBridge } from "../../shared/bridge";
+import { speakerWaves } from "../audio/speakerWaves";
 import { PREFERENCE_DEFAULTS, switchedOn, usePreference } from "../preferences";
 import { pickOverlayPlayers, type OverlayPlayer, type Wave } from "./overlayPlayers";
 import { reopenOverlayRoster, sendOverlayRoster, sendOverlayRosterNow } from "./overlayRoster";
@@ -16,7 +17,6 @@ export interface OverlayMember {
 export type SpeakerWaves = ReadonlyMap<string, Wave>;
 
 export const OVERLAY_TICK_MS = 85;
-const NO_WAVES: SpeakerWaves = new Map();
 
 function playerOf(member: OverlayMember, waves: SpeakerWaves): OverlayPlayer {
   const wave = waves.get(member.id);
@@ -65,7 +65,7 @@ function bridged(): boolean {
  * Called by a view that holds a voice room, on every drawing, with the current members (none while not in a
  * room). Equal content in a fresh array changes nothing; new content starts a new run with no empty list between.
  */
-export function useOverlayFeed(members: readonly OverlayMember[], waves: SpeakerWaves = NO_WAVES): void {
+export function useOverlayFeed(members: readonly OverlayMember[], waves: SpeakerWaves = speakerWaves): void {
   const [setting] = usePreference("overlay", PREFERENCE_DEFAULTS.overlay);
   const active = switchedOn(setting) && members.length > 0 && bridged();
   const content = JSON.stringify(members);

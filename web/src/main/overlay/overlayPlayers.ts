@@ -1,6 +1,7 @@
 // Which members the overlay shows when a room has more than it can hold.
+import type { Wave } from "../audio/speakerWaves";
 
-export type Wave = readonly [number, number, number, number];
+export type { Wave };
 
 export interface OverlayPlayer {
   id: string;

@@ -12,23 +12,29 @@ import { allDemoGroups, type DemoGroup } from "../messaging/demo/demoData";
 import { DemoSocialPage } from "../messaging/demo/demoSocialPage";
 import { ProfileEditor } from "../profile/profileEditor";
 import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
-import { LobbySlotsContext } from "../lobby/slots";
+import { LobbySlotsContext, type LobbySlots } from "../lobby/slots";
 import { VolumeLevelsContext, useVolumeLevelState } from "../lobby/volumeLevels";
 import { lobbySlots } from "./lobbySlots";
+import { AudioDock } from "../audio/audioDock";
+import { useAudioChoices } from "../audio/audioChoices";
+import { useMicrophoneControl, type Microphone } from "../audio/microphoneControl";
+import { useRoomSounds } from "../audio/roomSounds";
+import { VolumeSlider } from "../audio/volumeSlider";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
 import { VoiceModuleHost } from "./voiceModule";
 
-function DialogContent({ name, person, alias, close, lobby }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby }) {
+function DialogContent(props: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby; mic: Microphone }) {
+  const { name, person, alias, close, lobby, mic } = props;
   const fromLobby = lobby.dialogContent(name, person);
   if (fromLobby !== undefined) return fromLobby;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog>{lobby.settingsControls}</SettingsDialog>;
+      return <SettingsDialog mic={mic}>{lobby.settingsControls}</SettingsDialog>;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -50,8 +56,29 @@ export function PageShell() {
   const [toast, showToast, clearToast] = useToast();
   const [demoGroup, setDemoGroup] = useState<DemoGroup>(() => allDemoGroups()[0]);
   const [demoPersona, setDemoPersona] = useState<PersonaId>("anya");
-  // "Личное сообщение" in a persona's profile opens that persona's thread.
-  const slots = useMemo(() => ({ ...lobbySlots, directMessage: setDemoPersona }), []);
+  const audio = useAudioChoices();
+  const microphone = useMicrophoneControl(showToast, mode !== undefined);
+  // The call the user is in, as the lobby reports it: entering and leaving it sound.
+  const [soundCall, setSoundCall] = useState<string | undefined>(undefined);
+  useRoomSounds(soundCall);
+  const slots = useMemo<LobbySlots>(
+    () => ({
+      ...lobbySlots,
+      // "Личное сообщение" in a persona's profile opens that persona's thread.
+      directMessage: setDemoPersona,
+      microphone: {
+        on: microphone.mic,
+        speaking: microphone.speaking,
+        off: microphone.stop,
+        waveRef: (element) => {
+          microphone.element.current = element;
+        },
+      },
+      roomSound: setSoundCall,
+      volumeSlider: (props) => <VolumeSlider {...props} />,
+    }),
+    [microphone],
+  );
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -127,7 +154,9 @@ export function PageShell() {
                 </header>
                 {lobby.callBar}
                 {navigation}
-                <div class="accountDock">{accountMenu}</div>
+                <AudioDock audio={audio} mic={microphone} connected={lobby.call !== undefined}>
+                  {accountMenu}
+                </AudioDock>
                 {lobby.roomView}
                 {tab === "home" && lobby.feed}
               </>
@@ -139,6 +168,8 @@ export function PageShell() {
                 setTab={setTab}
                 navigation={navigation}
                 accountMenu={accountMenu}
+                audio={audio}
+                microphone={microphone}
                 paused={paused}
                 setAlias={setAlias}
                 editProfile={() => openProfile(OWN_PERSONA)}
@@ -176,7 +207,7 @@ export function PageShell() {
                 }
                 close={closeDialog}
               >
-                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
+                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} mic={microphone} />
               </ModalDialog>
             )}
             {toast && (

@@ -3,6 +3,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useOverlayFeed, type OverlayMember, type SpeakerWaves } from "../../../src/main/overlay/overlayFeed";
 import type { Wave } from "../../../src/main/overlay/overlayPlayers";
+import { speakerWaves } from "../../../src/main/audio/speakerWaves";
 import { writePreference } from "../../../src/main/preferences";
 
 let host: HTMLElement;
@@ -60,6 +61,20 @@ describe("the overlay feed", () => {
     await pass(85);
     expect(sent.at(-1)).toEqual([{ id: "self", name: "Лера", avatar: "lera" }, { id: "max", name: "Макс", avatar: "max", wave: [0.5, 0.25, 0.75, 0] }]);
     expect(sent).toHaveLength(2);
+  });
+
+  it("reads the page's speaker waves by default, and only for members", async () => {
+    try {
+      speakerWaves.set("self", [0.4, 0.1, 0.3, 0.2]);
+      speakerWaves.set("stranger", [1, 1, 1, 1]);
+      await show([lera, max]);
+      expect(sent).toEqual([[{ id: "self", name: "Лера", avatar: "lera", wave: [0.4, 0.1, 0.3, 0.2] }, { id: "max", name: "Макс", avatar: "max" }]]);
+      speakerWaves.delete("self");
+      await pass(85);
+      expect(sent.at(-1)).toEqual([{ id: "self", name: "Лера", avatar: "lera" }, { id: "max", name: "Макс", avatar: "max" }]);
+    } finally {
+      speakerWaves.clear();
+    }
   });
 
   it("starts no new run for the same members in a fresh array", async () => {
