@@ -174,8 +174,8 @@ describe("the game panel", () => {
     const allBroken = { short_description: "", screenshots: [{ path_thumbnail: shot(570, "broken2") }] };
     await openWith({ ...DEFAULT, previews: { 570: allBroken } });
     await hoverIcon(570);
-    await page.waitForSelector(".screens small");
-    expect(await panel().locator(".screens small").textContent()).toBe("Скриншоты Steam сейчас недоступны");
+    // The loading note comes first; the unavailable note follows once the only image has failed.
+    await page.waitForFunction(() => document.querySelector(".screens small")?.textContent === "Скриншоты Steam сейчас недоступны");
     expect(await panel().locator(".screens img").count()).toBe(0);
   });
 });
