@@ -37,7 +37,7 @@ using namespace morvast_test::pilot;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kBulk = 256u << 20;
-constexpr int kBulkRounds = 3;
+constexpr int kBulkRounds = 5;
 constexpr int kSmallWarmUp = 100;
 constexpr int kSmallRounds = 2000;
 constexpr int kEchoWarmUp = 200;
@@ -243,7 +243,15 @@ void print_latency(const char* what, const std::vector<Path>& paths,
   }
 }
 
-int run() {
+void run_bulk(const std::vector<Path>& paths, const std::string& chunk, std::size_t nginx_index);
+void run_small(const std::vector<Path>& paths, std::size_t nginx_index);
+void run_echo(const std::vector<Path>& paths, std::size_t nginx_index);
+
+// `only`: the measures to run ("bulk", "small", "echo"); all when empty.
+int run(const std::vector<std::string>& only) {
+  const auto wanted = [&](const char* measure) {
+    return only.empty() || std::find(only.begin(), only.end(), measure) != only.end();
+  };
   BenchHost host(test_pki().named_host);
   const morvast_app::pilot::TlsConfig tls =
       morvast_app::pilot::make_pilot_tls_config(test_pki().ca_pem).value();
@@ -265,6 +273,13 @@ int run() {
       {"ours", proxy.token(), [&] { return std::make_unique<PlainStream>(proxy.port()); }});
 
   const std::string chunk(1u << 20, 'x');
+  if (wanted("bulk")) run_bulk(paths, chunk, nginx_index);
+  if (wanted("small")) run_small(paths, nginx_index);
+  if (wanted("echo")) run_echo(paths, nginx_index);
+  return 0;
+}
+
+void run_bulk(const std::vector<Path>& paths, const std::string& chunk, std::size_t nginx_index) {
   for (const Path& path : paths) {
     upload(path, chunk, 16u << 20);
     download(path, 16u << 20);
@@ -277,14 +292,18 @@ int run() {
     return seconds([&] { download(path, kBulk); });
   });
   print_throughput("bulk down", paths, down, nginx_index);
+}
 
+void run_small(const std::vector<Path>& paths, std::size_t nginx_index) {
   const std::string small = R"({"action":"state","code":"ab12","name":"Ира","key":"k","uid":7})";
   rotating(paths, kSmallWarmUp, [&](const Path& path) { return small_round_trip(path, small); });
   print_latency("small request, new connection each time (round trip)", paths,
                 rotating(paths, kSmallRounds,
                          [&](const Path& path) { return small_round_trip(path, small); }),
                 nginx_index);
+}
 
+void run_echo(const std::vector<Path>& paths, std::size_t nginx_index) {
   // One signalling socket per path, open for the whole measurement.
   std::vector<std::unique_ptr<Stream>> sockets;
   const std::string switching_head = "HTTP/1.1 101 Switching Protocols\r\n";
@@ -314,17 +333,17 @@ int run() {
   rotating(paths, kEchoWarmUp, echo_round_trip);
   print_latency("WebSocket echo on /rtc, one long-lived connection (round trip)", paths,
                 rotating(paths, kEchoRounds, echo_round_trip), nginx_index);
-  return 0;
 }
 
 }  // namespace
 
 // A failed measurement ends the run with its reason; the relay and the host still shut down.
-int main() {
+// Arguments: the measures to run (bulk, small, echo); all by default.
+int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
-    return run();
+    return run({argv + 1, argv + argc});
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "proxy bench: %s\n", failure.what());
     return 1;

@@ -1,6 +1,8 @@
 #include "pilot/proxy.hpp"
 
+#include <sys/socket.h>
 #include <array>
+
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -81,9 +83,13 @@ asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket&
   co_return std::pair{read_ec, got};
 }
 
-asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes) {
+// `more`: further bytes are at hand for the page, so the kernel may hold these back and send
+// them with the next ones in one segment; a write without it sends everything held.
+asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes,
+                                             bool more) {
   asio::error_code ec;
-  const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+  const std::size_t n =
+      page.send(asio::buffer(bytes.data(), bytes.size()), more ? MSG_MORE : 0, ec);
   if (!ec) bytes = bytes.subspan(n);
   if (ec && !would_block(ec)) co_return ec;
   if (bytes.empty()) co_return asio::error_code();
@@ -129,7 +135,8 @@ asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
     const auto [read_ec, n] = co_await pipe.voice.read_some(buffer);
     if (read_ec == asio::error::eof) co_return pipe.end_page_sending();
     if (read_ec) co_return pipe.break_both(read_ec);
-    const asio::error_code write_ec = co_await write_page(pipe.page, {buffer.data(), n});
+    const asio::error_code write_ec =
+        co_await write_page(pipe.page, {buffer.data(), n}, pipe.voice.decrypted_at_hand());
     if (write_ec) co_return pipe.break_both(write_ec);
     if (chunks % kChunksBeforeYield == 0) co_await yield_now();
   }

@@ -182,6 +182,8 @@ TlsLink::TlsLink(asio::ip::tcp::socket socket, TlsConfig config)
   BIO_ctrl(bio, BIO_C_SET_FD, 0, &fd);
   BIO_set_app_data(bio, &send_flags_);
   SSL_set_bio(ssl_.get(), bio, bio);
+  // One receive takes a whole record (or more) at once, instead of its header and then its body.
+  SSL_set_read_ahead(ssl_.get(), 1);
   SSL_set_connect_state(ssl_.get());
 }
 

@@ -54,6 +54,8 @@ class TlsLink {
   asio::awaitable<asio::error_code> write(std::span<const char> bytes,
                                           Follow follow = Follow::nothing);
   asio::error_code flush();
+  // Whether the next read_some has bytes without waiting for the socket.
+  bool decrypted_at_hand() const { return !closed_ && ssl_ && SSL_pending(ssl_.get()) > 0; }
   // Sends this side's close notice and then ends the TCP sending side; reading goes on.
   asio::awaitable<asio::error_code> shutdown_send();
 
