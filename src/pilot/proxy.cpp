@@ -34,7 +34,7 @@ void close_quietly(tcp::socket& socket) {
   socket.close(ignored);
 }
 
-// After this many back-to-back chunks a direction lets other work on the runtime run first.
+// After this many back-to-back chunks a direction lets the other connections on its thread run.
 constexpr int kChunksBeforeYield = 32;
 
 // The two ends of a relayed connection. An error in either direction closes both, which also

@@ -27,8 +27,8 @@ using morvast_app::pilot::make_pilot_tls_config;
 using morvast_app::pilot::VoiceLink;
 using morvast_app::pilot::VoiceTarget;
 
-VoiceLink link_to(VoiceTarget target, std::chrono::milliseconds limit) {
-  asio::io_context context;
+// `context` must outlive the link: the link's socket belongs to it.
+VoiceLink link_to(asio::io_context& context, VoiceTarget target, std::chrono::milliseconds limit) {
   auto tls = make_pilot_tls_config(test_pki().ca_pem);
   EXPECT_TRUE(tls.ok());
   auto attempt = asio::co_spawn(context, connect_voice_host(tls.value(), std::move(target), limit),
@@ -66,7 +66,8 @@ class VoiceLinkSteps : public testing::TestWithParam<LinkCase> {};
 TEST_P(VoiceLinkSteps, TheLinkNamesTheStepThatFailed) {
   Target target = GetParam().target();
   const auto start = std::chrono::steady_clock::now();
-  const VoiceLink link = link_to({target.address, target.port}, GetParam().limit);
+  asio::io_context context;
+  const VoiceLink link = link_to(context, {target.address, target.port}, GetParam().limit);
   const auto waited = std::chrono::steady_clock::now() - start;
   if (GetParam().cause == Cause::relayed) {
     ASSERT_TRUE(link);
