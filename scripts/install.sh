@@ -14,6 +14,8 @@ debian_packages=(
   clang libclang-rt-14-dev clang-format
   chromium
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
+  pulseaudio pulseaudio-utils
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
@@ -28,4 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-(cd web && npm ci --no-audit --no-fund)
+# The page packages and the voice service's, each only when its package files changed since the last install.
+bash scripts/page-packages.sh web
+bash scripts/page-packages.sh tests/voice-service

@@ -17,6 +17,7 @@
 #include "main/app_commands.hpp"
 #include "main/steam/steam_commands.hpp"
 #include "overlay/overlay_commands.hpp"
+#include "overlay/overlay_window.hpp"
 #include "pilot/pilot_commands.hpp"
 #include "runtime/task_runtime.hpp"
 
@@ -86,7 +87,9 @@ config::Context build_on_config_thread(const ContextBuilder& build,
   if (job.panicked || !job.context) {
     std::fputs("the generated context panicked during creation\n", stderr);
     std::fflush(stderr);
-    std::exit(kFailureExitCode);
+    // As the panic path: the task runtime's workers run, so no exit-time work may tear down
+    // what they use.
+    std::_Exit(kFailureExitCode);
   }
   return std::move(*job.context);
 }
@@ -95,19 +98,22 @@ int run(const Assembly& assembly) {
   host::qt::Builder builder;
 
   // The overlay roster: the one managed state, registered here and only here.
-  if (auto managed = builder.manage(std::make_shared<overlay::Overlay>()); !managed) {
-    panic(managed.error());
-  }
+  const auto roster = std::make_shared<overlay::Overlay>();
+  if (auto managed = builder.manage(roster); !managed) panic(managed.error());
 
   // The setup hook (the overlay's setup, main.cpp) runs once the main window exists.
   builder.setup(assembly.setup);
 
   builder.opener(std::make_unique<host::qt::DesktopUrlOpener>());
 
-  // Stopped by the host before its windows go, so that no task outlives what it uses.
+  // Stopped by the host before its windows and its app go, so that neither the overlay thread nor
+  // a task outlives what it uses.
   std::optional<runtime::TaskRuntime> tasks(std::in_place);
   runtime::TaskRuntime& runtime = *tasks;
-  builder.before_teardown([&tasks] { tasks.reset(); });
+  builder.before_teardown([&tasks, roster] {
+    overlay::stop_following(*roster);
+    tasks.reset();
+  });
   host::Dispatcher dispatcher(runtime);
   using Registration = Result<void> (*)(host::Dispatcher&);
   const Registration registrations[] = {&app_commands::register_commands, &pilot::register_commands,

@@ -2,6 +2,7 @@
 // The roster shared between the two overlay commands and the overlay thread.
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "base/result.hpp"
 #include "host/host.hpp"
@@ -18,8 +19,13 @@ struct Overlay {
   host::PageChannelPtr channel;
   // True while the overlay window is on screen showing this roster.
   bool shown = false;
-  // Raised when the roster turns from empty to non-empty or back.
+  // Set once the host is going: the overlay thread ends at its next step.
+  bool stopping = false;
+  // Raised when the roster turns from empty to non-empty or back, and when stopping is set.
   std::condition_variable wake;
+  // The overlay thread once started. It uses the host's app, so stop_following joins it before
+  // the app goes (and so before this state goes).
+  std::thread follower;
 };
 
 inline constexpr std::size_t kMaxPlayers = 10;

@@ -80,6 +80,15 @@ Result<host::WindowPtr> create_overlay_window(host::App& app) {
 
 void hide_overlay_window(host::Window& window) { (void)window.hide(); }
 
+void stop_following(Overlay& state) {
+  {
+    const std::lock_guard lock(state.lock);
+    state.stopping = true;
+  }
+  state.wake.notify_all();
+  if (state.follower.joinable()) state.follower.join();
+}
+
 void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platform::WindowId main,
                          PassWait& wait) {
   const std::shared_ptr<Overlay> state = app.state().get<Overlay>();
@@ -93,7 +102,7 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
   for (;;) {
     {
       std::unique_lock lock(state->lock);
-      while (state->players.empty()) {
+      while (!state->stopping && state->players.empty()) {
         if (state->shown) {
           state->shown = false;
           lock.unlock();
@@ -104,6 +113,7 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
           state->wake.wait(lock);
         }
       }
+      if (state->stopping) return;
     }
 
     const std::optional<Placement> placement = game_window_check(windows, main);
@@ -144,20 +154,22 @@ void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platfo
     if (placement) last = *placement;
 
     std::unique_lock lock(state->lock);
-    if (!state->players.empty()) wait.wait(lock, state->wake);
+    if (!state->stopping && !state->players.empty()) wait.wait(lock, state->wake);
   }
 }
 
 Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSystem> windows) {
   const host::WindowPtr main = app.get_window("main");
   if (!main) return Error{"no window labelled main"};
-  if (!app.state().get<Overlay>()) return Error{"state not managed: overlay roster"};
+  const std::shared_ptr<Overlay> state = app.state().get<Overlay>();
+  if (!state) return Error{"state not managed: overlay roster"};
+  if (state->follower.joinable()) return Error{"the overlay thread runs already"};
   const auto handle = main->native_handle();
   if (!handle) return handle.error();
-  std::thread([&app, windows = std::move(windows), main = handle.value()] {
+  state->follower = std::thread([&app, windows = std::move(windows), main = handle.value()] {
     RealPassWait wait;
     overlay_follow_loop(app, *windows, main, wait);
-  }).detach();
+  });
   return {};
 }
 

@@ -40,18 +40,24 @@ platform::Geometry overlay_geometry(const Placement& placement, double scale);
 
 host::WebviewWindowSpec overlay_window_spec();
 
+// Ends the overlay thread, if one was started, and waits for it; the host calls it before its
+// app goes.
+void stop_following(Overlay& state);
+
 // Builds the hidden, click-through overlay window.
 Result<host::WindowPtr> create_overlay_window(host::App& app);
 
 // Hides through the host, so that the toolkit knows the window is off screen; errors are ignored.
 void hide_overlay_window(host::Window& window);
 
-// The overlay thread's body. Returns only when the window cannot be built (after one
-// "Overlay: " line on standard error) or its native handle cannot be read.
+// The overlay thread's body. Returns when the roster's state is stopping, or when the window
+// cannot be built (after one "Overlay: " line on standard error) or its native handle cannot be
+// read.
 void overlay_follow_loop(host::App& app, platform::WindowSystem& windows, platform::WindowId main,
                          PassWait& wait);
 
-// Finds the main window and starts the detached overlay thread over the given window system.
+// Finds the main window and starts the overlay thread over the given window system; the thread
+// uses `app` until stop_following has returned.
 Result<void> overlay_setup(host::App& app, std::shared_ptr<platform::WindowSystem> windows);
 
 // The setup hook's body, over the window system start-up opened. Without one (its error is written

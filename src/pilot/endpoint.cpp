@@ -1,5 +1,6 @@
 #include "pilot/endpoint.hpp"
 
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,17 @@ Result<tcp::acceptor> bind_listener(const asio::any_io_executor& executor) {
   return Error{last_error};
 }
 
+// A start-up that throws has failed like one that answers an error: the permit must move on.
+Result<std::string> outcome_of(const EndpointCell::StartUp& start_up) {
+  try {
+    return start_up();
+  } catch (const std::exception& error) {
+    return Error{error.what()};
+  } catch (...) {
+    return Error{"the voice endpoint could not start"};
+  }
+}
+
 }  // namespace
 
 void EndpointCell::get(StartUp start_up, AddressHandler done) {
@@ -59,7 +71,7 @@ void EndpointCell::get(StartUp start_up, AddressHandler done) {
 
 void EndpointCell::run_start_ups(StartUp start_up, AddressHandler done) {
   for (;;) {
-    Result<std::string> outcome = start_up();
+    Result<std::string> outcome = outcome_of(start_up);
     std::unique_lock lock(mutex_);
     if (outcome) {
       address_ = outcome.value();

@@ -20,7 +20,8 @@ using AddressHandler = std::function<void(Result<std::string>)>;
 // A cell written at most once, with one start-up permit. While a start-up runs, other callers
 // wait without blocking a thread; a success answers them all with the stored address, a failure
 // answers only the caller whose start-up failed and hands the permit to the next waiter, who
-// runs its own start-up. Failures are never remembered.
+// runs its own start-up. A start-up that throws has failed with the exception's text. Failures
+// are never remembered.
 class EndpointCell {
  public:
   using StartUp = std::function<Result<std::string>()>;

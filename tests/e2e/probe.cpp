@@ -6,8 +6,15 @@
 //                  click-through state from the task runtime
 //   setup-fails    the setup hook returns an error
 //   config-panics  building the configuration throws
+//   report-environment  the setup hook writes the toolkit's platform and the engine-switch
+//                  variable as the process now has it (what a program it starts would inherit)
+//                  to standard output, then fails
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+
+#include <QGuiApplication>
 
 #include "assets/embedded.hpp"
 #include "config/generated_context.hpp"
@@ -70,6 +77,14 @@ int main(int argc, char** argv) {
     };
   } else if (mode == "setup-fails") {
     setup = [](host::App&) -> Result<void> { return Error{"probe setup failure"}; };
+  } else if (mode == "report-environment") {
+    setup = [](host::App&) -> Result<void> {
+      const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+      std::printf("platform=%s\nchromium_flags=%s\n",
+                  QGuiApplication::platformName().toStdString().c_str(), flags ? flags : "(unset)");
+      std::fflush(stdout);
+      return Error{"environment reported"};
+    };
   } else if (mode == "config-panics") {
     build = [](const assets::AssetSet&) -> config::Context {
       throw std::runtime_error("probe configuration failure");

@@ -9,6 +9,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startDisplay, launchTestBuild, openMainPage, startSteamDouble } from "./harness.mjs";
+import { waitFor } from "./cdp.mjs";
 
 const VOICE_PORT = 17883;
 const appDetails = readFileSync(new URL("../steam/fixtures/appdetails_570.json", import.meta.url), "utf8");
@@ -109,7 +110,9 @@ test("a reply scripted per path reaches the command as its failure", async () =>
 
 test("the store page the program opens is the double's", async () => {
   assert.deepEqual(await invoke("open_store", { appId: 570 }), { ok: true, value: null });
-  assert.deepEqual(program.opened().at(-1), "https://127.0.0.1:17884/app/570/");
+  // The opener runs in the background: the command answers before the log has the line.
+  const opened = await waitFor(() => program.opened().at(-1), { what: "the opened address" });
+  assert.equal(opened, "https://127.0.0.1:17884/app/570/");
 });
 
 test("voice_endpoint answers with the same loopback base address each time", async () => {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "assets/asset_set.hpp"
 #include "host/qt/qt_host.hpp"
@@ -55,6 +57,22 @@ TEST(ConfigThread, APanickingBuilderEndsTheProcessWith101) {
               "no configuration today(.|\n)*generated context panicked during creation");
 }
 
+// Stands for the process's exit-time work (static destructors, exit handlers), which must not run
+// while the task runtime's workers still use what it tears down.
+void exit_work_ran() { std::_Exit(7); }
+
+TEST(ConfigThread, APanickingBuilderEndsTheProcessWithoutItsExitTimeWork) {
+  const assets::AssetSet empty({}, {}, {});
+  EXPECT_EXIT(
+      {
+        std::atexit(exit_work_ran);
+        startup::build_on_config_thread(
+            [](const assets::AssetSet&) -> config::Context { throw std::runtime_error("none"); },
+            empty);
+      },
+      ::testing::ExitedWithCode(101), "generated context panicked during creation");
+}
+
 // Limits the address space to what is in use plus 1 MiB, so that no 8 MiB stack can be mapped.
 void leave_no_room_for_a_stack() {
   std::ifstream status("/proc/self/status");
@@ -79,12 +97,49 @@ TEST(ConfigThread, AThreadThatCannotBeCreatedEndsTheProcessWith101) {
       ::testing::ExitedWithCode(101), "unable to create thread with 8MiB stack: .+");
 }
 
-TEST(EngineFlags, AddTheSandboxSwitchOnlyAsRootAndKeepInheritedFlags) {
-  EXPECT_EQ(host::qt::engine_flags("--a --b", false, nullptr), "--a --b --process-per-site");
-  EXPECT_EQ(host::qt::engine_flags("--a --b", true, nullptr),
-            "--a --b --process-per-site --no-sandbox");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, ""), "--a --process-per-site");
-  EXPECT_EQ(host::qt::engine_flags("--a", false, "--c"), "--a --process-per-site --c");
+TEST(HostArguments, PutXcbUnlessChosenThenTheSwitchesWithTheSandboxOneOnlyAsRoot) {
+  using Arguments = std::vector<std::string>;
+  struct Case {
+    std::string name;
+    bool as_root;
+    const char* platform_variable;
+    const char* inherited;
+    Arguments expected;
+  };
+  const std::vector<Case> cases = {
+      {"user, nothing chosen",
+       false,
+       nullptr,
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"root",
+       true,
+       nullptr,
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site",
+        "--no-sandbox"}},
+      {"platform variable empty",
+       false,
+       "",
+       nullptr,
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"platform chosen by the user",
+       false,
+       "wayland",
+       nullptr,
+       {"morvast", "--webEngineArgs", "--a", "--b", "--process-per-site"}},
+      {"switches the user asked for come last",
+       true,
+       nullptr,
+       " --c  --d=1 ",
+       {"morvast", "-platform", "xcb", "--webEngineArgs", "--a", "--b", "--process-per-site",
+        "--no-sandbox", "--c", "--d=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::qt::host_arguments(" --a  --b ", c.as_root, c.platform_variable, c.inherited),
+              c.expected);
+  }
 }
 
 TEST(UrlOpener, RefusesWhatIsNoAbsoluteUrl) {

@@ -429,9 +429,7 @@ TEST(OverlaySetup, WithoutAnXDisplayTheProgramRunsWithoutOverlay) {
 }
 
 TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
-  // The detached thread lives as long as the process, so the app it uses must too.
-  static std::vector<std::unique_ptr<FakeApp>> apps;
-  FakeApp& app = *apps.emplace_back(std::make_unique<FakeApp>());
+  FakeApp app;
   const auto roster = std::make_shared<Overlay>();
   ASSERT_TRUE(app.managed.manage(roster).ok());
   const auto main = std::make_shared<fakes::FakeWindow>("main", kMain);
@@ -446,6 +444,35 @@ TEST(OverlaySetup, StartsTheThreadThatShowsTheOverlay) {
   EXPECT_EQ(app.built()->shows(), std::vector<host::DeviceRect>{kOnPrimary});
   ASSERT_TRUE(sync_overlay(*main, *roster, Json::array()).ok());
   EXPECT_TRUE(eventually([&] { return app.built()->hides() == 1; }));
+  stop_following(*roster);
+}
+
+TEST(OverlaySetup, OnceStoppedTheThreadHasEndedAndTheAppMayGo) {
+  auto windows = std::make_shared<FakeWindowSystem>();
+  windows->set_monitors({kPrimary});
+  windows->set_window(kMain, FakeWindow{.rect = {0, 0, 800, 600}});
+  windows->set_window(kGame,
+                      FakeWindow{.rect = {0, 0, 1920, 1080}, .class_name = "Valve001", .pid = 200});
+  windows->set_foreground(kMain);
+  const auto roster = std::make_shared<Overlay>();
+  {
+    auto app = std::make_unique<FakeApp>();
+    ASSERT_TRUE(app->managed.manage(roster).ok());
+    const auto main = std::make_shared<fakes::FakeWindow>("main", kMain);
+    app->add_window(main);
+    ASSERT_TRUE(overlay_setup(*app, windows).ok());
+    // Passes run with the main window in front: the overlay window is not built yet.
+    ASSERT_TRUE(sync_overlay(*main, *roster, roster_of(1)).ok());
+    ASSERT_TRUE(eventually([&] { return windows->foreground_queries() >= 1; }));
+    stop_following(*roster);
+    EXPECT_FALSE(roster->follower.joinable());
+  }
+  // A thread still running would now build the overlay window on the app that is gone.
+  const int queries = windows->foreground_queries();
+  windows->set_foreground(kGame);
+  std::this_thread::sleep_for(3 * kLongestPassWait);
+  EXPECT_EQ(windows->foreground_queries(), queries);
+  EXPECT_TRUE(windows->placements().empty());
 }
 
 }  // namespace

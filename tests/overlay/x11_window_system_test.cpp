@@ -36,19 +36,15 @@ bool eventually(F condition) {
 
 class X11WindowSystemTest : public ::testing::Test {
  protected:
+  // Without a session nothing here is tested, which must fail the run rather than pass it.
   static void SetUpTestSuite() {
-    std::string why;
     bool missing_server = false;
-    session_ = testing::XSession::start(why, missing_server);
-    if (!session_) {
-      if (missing_server) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
+    session_ = testing::XSession::start(why_, missing_server);
   }
   static void TearDownTestSuite() { session_.reset(); }
 
   void SetUp() override {
-    if (!session_) GTEST_SKIP() << "no X session";
+    ASSERT_TRUE(session_) << "no X session: " << why_;
     dpy_ = XOpenDisplay(session_->display().c_str());
     ASSERT_NE(dpy_, nullptr);
     auto layer = open_x11_window_system(session_->display());
@@ -156,6 +152,7 @@ class X11WindowSystemTest : public ::testing::Test {
   }
 
   static inline std::unique_ptr<testing::XSession> session_;
+  static inline std::string why_;
   Display* dpy_ = nullptr;
   std::unique_ptr<WindowSystem> windows_;
   std::vector<Window> made_;

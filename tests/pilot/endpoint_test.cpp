@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -130,6 +132,19 @@ TEST(EndpointCell, FailuresAreNotRemembered) {
   Answer retried;
   cell.get([]() -> Result<std::string> { return std::string("up"); }, retried.handler());
   EXPECT_EQ(retried.future.get().value(), "up");
+}
+
+TEST(EndpointCell, AStartUpThatThrowsFailsAndHandsThePermitOn) {
+  EndpointCell cell;
+  Answer thrown;
+  cell.get([]() -> Result<std::string> { throw std::runtime_error("no sockets"); },
+           thrown.handler());
+  ASSERT_EQ(thrown.future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(thrown.future.get().error(), "no sockets");
+  Answer next;
+  cell.get([]() -> Result<std::string> { return std::string("up"); }, next.handler());
+  ASSERT_EQ(next.future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(next.future.get().value(), "up");
 }
 
 TEST(StartPilot, ListensOnLoopbackAndAnswersWithTheBaseAddress) {

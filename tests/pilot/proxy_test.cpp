@@ -405,7 +405,11 @@ class DescriptorsExhausted {
 
 TEST(ProxyAccept, RunningOutOfDescriptorsPausesAcceptingInsteadOfEndingIt) {
 #if defined(MORVAST_SANITIZED_BUILD)
-  GTEST_SKIP() << "the sanitizers' run-time checks need free descriptors themselves";
+  // Seen here: every virtual call of the accept loop reported as "invalid vptr" while the
+  // descriptors are gone, though the objects are sound.
+  GTEST_SKIP() << "UndefinedBehaviorSanitizer's vptr check tests whether memory is readable "
+                  "through a pipe of its own, which a process without free descriptors cannot "
+                  "open; it then reports every virtual call as made on an invalid object";
 #endif
   TestVoiceHost host({.identity = test_pki().host});
   ProxyUnderTest proxy(host.port());

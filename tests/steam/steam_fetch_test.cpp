@@ -284,6 +284,48 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"FriendsOneOverInLastChunk", true, 4 * kMiB + 1, 512 * 1024, true, false}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
+struct StoreCapCase {
+  std::string name;
+  bool collection;
+  std::size_t size;
+  bool accepted;
+};
+
+class StoreAnswerCapTest : public SteamFetchTest,
+                           public testing::WithParamInterface<StoreCapCase> {};
+
+// A store answer that is valid JSON of exactly `size` bytes, its one text member padded.
+std::string store_answer_of_size(bool collection, std::size_t size) {
+  const std::string head =
+      collection ? R"({"results_html":")" : R"({"570":{"data":{"short_description":")";
+  const std::string tail = collection ? R"("})" : R"("}}})";
+  return head + std::string(size - head.size() - tail.size(), 'a') + tail;
+}
+
+TEST_P(StoreAnswerCapTest, RefusesAnAnswerPastTheCap) {
+  const StoreCapCase& param = GetParam();
+  const std::string body = store_answer_of_size(param.collection, param.size);
+  ScriptedReply reply;
+  for (std::size_t at = 0; at < body.size(); at += kMiB)
+    reply.chunks.push_back(body.substr(at, kMiB));
+  steam.serve(param.collection ? "/search/results/" : "/api/appdetails", reply);
+  const CommandResult result =
+      param.collection ? steam_collection(sites, true) : game_preview(sites, 570, true);
+  if (param.accepted) {
+    ASSERT_TRUE(result) << result.error();
+  } else {
+    expect_error(result, "Steam response");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoreAnswerCapTest,
+    testing::Values(StoreCapCase{"PreviewAtTheCap", false, 16 * kMiB, true},
+                    StoreCapCase{"PreviewOneOver", false, 16 * kMiB + 1, false},
+                    StoreCapCase{"CollectionAtTheCap", true, 16 * kMiB, true},
+                    StoreCapCase{"CollectionOneOver", true, 16 * kMiB + 1, false}),
+    [](const testing::TestParamInfo<StoreCapCase>& info) { return info.param.name; });
+
 TEST_F(SteamFetchTest, ProfileBodyMustBeStrictUtf8) {
   std::string page_text = morvast_test::fixture("profile.html");
   page_text.insert(page_text.find("</body>"), "\xc3\x28");

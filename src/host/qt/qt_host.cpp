@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <utility>
 
 #include <QApplication>
@@ -67,18 +68,35 @@ void configure(QWebEngineProfile& profile) {
   // Pages open nothing outside through unknown schemes; links go through the host's opener.
   settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+  // Otherwise audio contexts stay suspended and sounds refuse to play until the first click, so a
+  // call ringing before any click would be silent.
+  settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
 }  // namespace
 
-std::string engine_flags(const std::string& configured, bool as_root, const char* inherited) {
-  // Pages of our one origin share a renderer: the overlay window then costs little beside the main
-  // one.
-  std::string flags = configured + " --process-per-site";
+std::vector<std::string> host_arguments(const std::string& configured, bool as_root,
+                                        const char* platform_variable, const char* inherited) {
+  std::vector<std::string> arguments{"morvast"};
+  // On a Wayland desktop the host would otherwise be a Wayland client, whose windows the X11
+  // window system can neither see nor place; through XWayland the overlay keeps working.
+  if (platform_variable == nullptr || *platform_variable == '\0') {
+    arguments.insert(arguments.end(), {"-platform", "xcb"});
+  }
+  // The engine reads the switches after this marker.
+  arguments.emplace_back("--webEngineArgs");
+  const auto add_words = [&arguments](const std::string& text) {
+    std::istringstream words(text);
+    for (std::string word; words >> word;) arguments.push_back(word);
+  };
+  add_words(configured);
+  // Pages of our one origin share a renderer: the overlay window then costs little beside the
+  // main one.
+  arguments.emplace_back("--process-per-site");
   // The engine's sandbox cannot start as root.
-  if (as_root) flags += " --no-sandbox";
-  if (inherited && *inherited) flags += std::string(" ") + inherited;
-  return flags;
+  if (as_root) arguments.emplace_back("--no-sandbox");
+  if (inherited != nullptr) add_words(inherited);
+  return arguments;
 }
 
 Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
@@ -86,18 +104,23 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   if (!opener_) return Error{"no URL opener was added"};
   if (!handler_) return Error{"no command handler was installed"};
 
-  const std::string flags = engine_flags(context.main_window.additional_browser_args,
-                                         geteuid() == 0, std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   StartFailureHandler fatal_handler(std::move(on_fatal));
 
-  // The host reads no command line of its own.
-  static char program[] = "morvast";
-  static char* argv[] = {program, nullptr};
-  static int argc = 1;
-  QApplication application(argc, argv);
+  // The host reads no command line of its own; it builds one for the toolkit and the engine,
+  // which both keep pointers into it while the application lives.
+  std::vector<std::string> arguments =
+      host_arguments(context.main_window.additional_browser_args, geteuid() == 0,
+                     std::getenv("QT_QPA_PLATFORM"), std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+  // Read into the arguments: while the variable is set the engine would take it alone, and the
+  // programs the host starts would inherit it.
+  unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(arguments.size());
+  QApplication application(argc, argv.data());
   QApplication::setApplicationName(QString::fromStdString(context.product_name));
   QApplication::setApplicationVersion(QString::fromStdString(context.version));
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/generated_context.hpp"
 #include "host/host.hpp"
@@ -39,8 +40,12 @@ class Builder {
   std::function<void()> before_teardown_;
 };
 
-// The engine switches for a configuration: its own, the sandbox switch when running as root,
-// then whatever the environment already asked for.
-std::string engine_flags(const std::string& configured, bool as_root, const char* inherited);
+// The application's command line: the program's name, the xcb platform unless the user chose one
+// (`platform_variable`, the value of QT_QPA_PLATFORM), then the engine switches: the
+// configuration's, the sandbox switch when running as root, and those the user asked for
+// (`inherited`, the value of QTWEBENGINE_CHROMIUM_FLAGS). Passed as arguments, not through the
+// environment, so that the programs the host starts inherit none of them.
+std::vector<std::string> host_arguments(const std::string& configured, bool as_root,
+                                        const char* platform_variable, const char* inherited);
 
 }  // namespace morvast_app::host::qt

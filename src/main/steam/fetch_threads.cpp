@@ -6,6 +6,19 @@
 #include <utility>
 
 namespace morvast_app::steam {
+namespace {
+
+// Nothing a fetch throws may leave its thread: that would end the process.
+CommandResult outcome_of(const FetchThreads::Fetch& fetch, const std::atomic<bool>& cancelled,
+                         const std::string& thrown_text) {
+  try {
+    return fetch(cancelled);
+  } catch (...) {
+    return Error{thrown_text};
+  }
+}
+
+}  // namespace
 
 FetchThreads::~FetchThreads() {
   cancelled_ = true;
@@ -28,12 +41,14 @@ void FetchThreads::join_finished() {
   }
 }
 
-void FetchThreads::run(bridge::Responder respond, Fetch fetch, std::string_view no_thread_text) {
+void FetchThreads::run(bridge::Responder respond, Fetch fetch, FailureTexts texts) {
   struct Job {
     bridge::Responder respond;
     Fetch fetch;
+    std::string thrown_text;
   };
-  auto job = std::make_shared<Job>(Job{std::move(respond), std::move(fetch)});
+  auto job =
+      std::make_shared<Job>(Job{std::move(respond), std::move(fetch), std::string(texts.thrown)});
   {
     const std::lock_guard guard(lock_);
     join_finished();
@@ -41,7 +56,7 @@ void FetchThreads::run(bridge::Responder respond, Fetch fetch, std::string_view 
     try {
       // The slot stays put in the list; the thread marks it once it has answered.
       slot.thread = std::thread([this, &slot, job] {
-        job->respond(job->fetch(cancelled_));
+        job->respond(outcome_of(job->fetch, cancelled_, job->thrown_text));
         const std::lock_guard done_guard(lock_);
         slot.done = true;
       });
@@ -50,7 +65,7 @@ void FetchThreads::run(bridge::Responder respond, Fetch fetch, std::string_view 
       running_.pop_back();
     }
   }
-  job->respond(Error{std::string(no_thread_text)});
+  job->respond(Error{std::string(texts.no_thread)});
 }
 
 }  // namespace morvast_app::steam

@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "base/result.hpp"
@@ -23,9 +24,14 @@ class FetchThreads {
   FetchThreads& operator=(const FetchThreads&) = delete;
   ~FetchThreads();
 
-  // Answers through `respond` exactly once: with the fetch's outcome, or with `no_thread_text`
-  // when no thread can be started.
-  void run(bridge::Responder respond, Fetch fetch, std::string_view no_thread_text);
+  // The answers for a fetch that could not run or did not end with an outcome.
+  struct FailureTexts {
+    std::string_view no_thread;  // no thread can be started
+    std::string_view thrown;     // the fetch threw
+  };
+
+  // Answers through `respond` exactly once: with the fetch's outcome, or with one of `texts`.
+  void run(bridge::Responder respond, Fetch fetch, FailureTexts texts);
 
  private:
   struct Running {

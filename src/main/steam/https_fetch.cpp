@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.hpp"
@@ -26,6 +27,8 @@ struct Exchange {
   bool headers_done = false;
   bool refused = false;
   bool too_large = false;
+  // A callback threw (out of memory, a policy that failed): curl was told to stop instead.
+  bool callback_failed = false;
   std::optional<std::string> redirect_to;
   std::string body;
 };
@@ -65,9 +68,19 @@ bool on_headers_end(Exchange& exchange) {
   return true;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& exchange = *static_cast<Exchange*>(user);
-  const std::size_t length = size * count;
+// Runs a callback's body; an exception must not unwind through curl's C frames, so it becomes
+// `refusal`, the answer that makes curl stop the transfer.
+template <class Body>
+auto without_throwing(Exchange& exchange, decltype(std::declval<Body>()()) refusal, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    exchange.callback_failed = true;
+    return refusal;
+  }
+}
+
+size_t header_line(Exchange& exchange, char* data, std::size_t length) {
   const std::string_view line(data, length);
   if (line == "\r\n" || line == "\n") return on_headers_end(exchange) ? length : 0;
   constexpr std::string_view kLocation = "location:";
@@ -77,9 +90,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
-  const std::size_t length = size * count;
+  return without_throwing(exchange, std::size_t{0},
+                          [&] { return header_line(exchange, data, size * count); });
+}
+
+size_t body_piece(Exchange& exchange, char* data, std::size_t length) {
   const auto& limit = exchange.request->body_limit;
   if (limit && exchange.body.size() + length > *limit) {
     exchange.too_large = true;
@@ -87,6 +104,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   }
   exchange.body.append(data, length);
   return length;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  return without_throwing(exchange, std::size_t{0},
+                          [&] { return body_piece(exchange, data, size * count); });
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -148,6 +171,7 @@ HttpOutcome https_get(const HttpRequest& request) {
       requested.push_back(std::move(*exchange.redirect_to));
       continue;
     }
+    if (exchange.callback_failed) return HttpFailure::body;
     if (exchange.refused) return HttpFailure::status_refused;
     if (exchange.too_large) return HttpFailure::too_large;
     if (!exchange.headers_done) return HttpFailure::no_response;

@@ -52,7 +52,7 @@ enum class HttpFailure {
   no_response,     // resolution, connection, TLS, time-out or cancelling before a final response
   status_refused,  // accept_status said no
   too_large,       // the body would pass body_limit
-  body,            // reading the body failed, timed out or was cancelled
+  body,            // reading the body failed, timed out or was cancelled, or a callback threw
 };
 
 using HttpOutcome = std::variant<HttpReply, HttpFailure>;

@@ -57,7 +57,7 @@ Command game_preview_command(const SteamSites& sites, const Threads& threads) {
         [sites, app_id = app_id.value(), english = english.value()](const auto& cancelled) {
           return game_preview(sites, app_id, english, {kPreviewTimeout, &cancelled});
         },
-        kHttpError);
+        {.no_thread = kHttpError, .thrown = kBadResponse});
   });
 }
 
@@ -65,12 +65,11 @@ Command steam_collection_command(const SteamSites& sites, const Threads& threads
   return async_command([sites, threads](host::App&, bridge::Call call) {
     const auto sale = bridge::arg_bool(call, "sale");
     if (!sale) return call.respond(sale.error());
-    threads->run(
-        std::move(call.respond),
-        [sites, sale = sale.value()](const auto& cancelled) {
-          return steam_collection(sites, sale, {kCollectionTimeout, &cancelled});
-        },
-        kHttpError);
+    threads->run(std::move(call.respond),
+                 [sites, sale = sale.value()](const auto& cancelled) {
+                   return steam_collection(sites, sale, {kCollectionTimeout, &cancelled});
+                 },
+                 {.no_thread = kHttpError, .thrown = kBadResponse});
   });
 }
 
@@ -78,12 +77,11 @@ Command profile_fetch_command(const SteamSites& sites, const Threads& threads, b
   return async_command([sites, threads, friends](host::App&, bridge::Call call) {
     auto path = bridge::arg_text(call, "path");
     if (!path) return call.respond(path.error());
-    threads->run(
-        std::move(call.respond),
-        [sites, friends, path = std::move(path).value()](const auto& cancelled) {
-          return steam_profile_fetch(sites, path, friends, {kProfileTimeout, &cancelled});
-        },
-        kHttpError);
+    threads->run(std::move(call.respond),
+                 [sites, friends, path = std::move(path).value()](const auto& cancelled) {
+                   return steam_profile_fetch(sites, path, friends, {kProfileTimeout, &cancelled});
+                 },
+                 {.no_thread = kHttpError, .thrown = kBadResponse});
   });
 }
 

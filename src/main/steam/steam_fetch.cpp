@@ -15,8 +15,9 @@ constexpr int kMaxJsonDepth = 512;
 
 Error error(std::string_view text) { return Error{std::string(text)}; }
 
-// The answer for a failed exchange; a body is only ever too large where a limit was set.
-std::string_view failure_text(HttpFailure failure) {
+// The answer for a failed exchange; a body is only ever too large where a limit was set, and
+// each fetch says what that answers.
+std::string_view failure_text(HttpFailure failure, std::string_view too_large) {
   switch (failure) {
     case HttpFailure::client:
       return kHttpError;
@@ -24,17 +25,19 @@ std::string_view failure_text(HttpFailure failure) {
     case HttpFailure::status_refused:
       return kUnavailable;
     case HttpFailure::too_large:
-      return kTooLarge;
+      return too_large;
     case HttpFailure::body:
       return kBadResponse;
   }
   return kBadResponse;
 }
 
-Json member(const Json& value, const std::string& key) {
-  if (!value.is_object()) return nullptr;
+// The member's value, or null where there is no object or no such member; never a copy.
+const Json& member(const Json& value, const std::string& key) {
+  static const Json kNull;
+  if (!value.is_object()) return kNull;
   const auto it = value.find(key);
-  return it == value.end() ? Json(nullptr) : *it;
+  return it == value.end() ? kNull : *it;
 }
 
 // The parsed body, or a discarded value when it is not JSON or nests too deep.
@@ -58,11 +61,11 @@ Result<Json> fetch_store_json(const SteamSites& sites, std::string url, FetchCon
       .control = control,
       .ca_file = sites.ca_file,
       .accept_status = std::move(accept_status),
-      .body_limit = std::nullopt,
+      .body_limit = kStoreAnswerLimit,
       .redirect_policy = {},
   });
   if (const auto* failure = std::get_if<HttpFailure>(&outcome))
-    return error(failure_text(*failure));
+    return error(failure_text(*failure, kBadResponse));
   Json parsed = parse_body(std::get<HttpReply>(outcome).body);
   if (parsed.is_discarded()) return error(kBadResponse);
   return parsed;
@@ -88,7 +91,7 @@ std::string profile_page_url(const SteamSites& sites, std::string_view path, boo
 }
 
 Json preview_from_answer(const Json& answer, std::uint32_t app_id) {
-  const Json data = member(member(answer, std::to_string(app_id)), "data");
+  const Json& data = member(member(answer, std::to_string(app_id)), "data");
   return Json{{"screenshots", member(data, "screenshots")},
               {"short_description", member(data, "short_description")}};
 }
@@ -104,9 +107,10 @@ CommandResult game_preview(const SteamSites& sites, std::uint32_t app_id, bool e
 CommandResult steam_collection(const SteamSites& sites, bool sale, FetchControl control) {
   auto answer = fetch_store_json(sites, steam_collection_url(sites, sale), control, {});
   if (!answer) return answer.error();
-  const Json results = member(answer.value(), "results_html");
-  if (!results.is_string()) return error(kBadResponse);
-  return results;
+  // Moved out, not copied: it is most of the answer.
+  const auto results = answer.value().find("results_html");
+  if (results == answer.value().end() || !results->is_string()) return error(kBadResponse);
+  return std::move(*results);
 }
 
 CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path, bool friends,
@@ -125,7 +129,7 @@ CommandResult steam_profile_fetch(const SteamSites& sites, std::string_view path
           },
   });
   if (const auto* failure = std::get_if<HttpFailure>(&outcome))
-    return error(failure_text(*failure));
+    return error(failure_text(*failure, kTooLarge));
   std::string& body = std::get<HttpReply>(outcome).body;
   if (!text::is_valid_utf8(body)) return error(kBadResponse);
   return Json(std::move(body));

@@ -25,6 +25,8 @@ inline constexpr std::chrono::milliseconds kCollectionTimeout{8000};
 inline constexpr std::chrono::milliseconds kProfileTimeout{8000};
 inline constexpr std::size_t kProfilePageLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kFriendsPageLimit = 4 * 1024 * 1024;
+// A store answer is small; a larger one is no answer ("Steam response"), not a memory hog.
+inline constexpr std::size_t kStoreAnswerLimit = 16 * 1024 * 1024;
 
 std::string game_preview_url(const SteamSites& sites, std::uint32_t app_id, bool english);
 std::string steam_collection_url(const SteamSites& sites, bool sale);

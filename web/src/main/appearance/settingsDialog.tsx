@@ -1,6 +1,9 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
-import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
+import { AudioSettingsView } from "../audio/audioSettingsView";
+import type { Microphone } from "../audio/microphoneControl";
+import { SafetyNotice } from "../links/safetyNotice";
+import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -12,16 +15,20 @@ export const SCALE_CHOICES = [
 /** The size limit of the main window; takes effect at once through the size preference. */
 export function ScaleChooser() {
   const [size, setSize] = usePreference("size", PREFERENCE_DEFAULTS.size);
+  // The size in effect: a stored text that is not one of the offered sizes reads as the default.
+  const shown = String(sizeLimitOf(size));
   return (
     <label class="stack">
       <span>{translate("Масштаб в большом окне")}</span>
       <select
-        value={size}
+        value={shown}
         onChange={(event) => {
+          const select = event.currentTarget;
           try {
-            setSize(event.currentTarget.value);
+            setSize(select.value);
           } catch {
-            // A refused write leaves the size as it was.
+            // A refused write leaves the size as it was; nothing renders again, so the list shows it here.
+            select.value = shown;
           }
         }}
       >
@@ -36,11 +43,13 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog({ children }: { children?: ComponentChildren }) {
+export function SettingsDialog({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
   return (
     <div class="stack">
-      <ScaleChooser />
-      {children}
+      <AudioSettingsView mic={mic}>
+        <ScaleChooser />
+      </AudioSettingsView>
+      <SafetyNotice compact />
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",
@@ -51,6 +60,7 @@ export function SettingsDialog({ children }: { children?: ComponentChildren }) {
           "В демо используются вымышленные участники и библиотеки Steam. Личные сообщения и каналы сохраняются на этом устройстве. Чат звонка очищается при выходе.",
         )}
       </p>
+      {children}
     </div>
   );
 }
