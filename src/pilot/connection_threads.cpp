@@ -6,10 +6,10 @@ namespace morvast_app::pilot {
 
 asio::execution_context::id ConnectionThreads::id;
 
-ConnectionThreads::ConnectionThreads(asio::execution_context& owner, std::size_t count)
+ConnectionThreads::ConnectionThreads(asio::execution_context& owner)
     : asio::execution_context::service(owner) {
-  workers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  workers_.reserve(kConnectionThreads);
+  for (std::size_t i = 0; i < kConnectionThreads; ++i) {
     auto worker = std::make_unique<Worker>();
     // The context makes its reactor (and that reactor's descriptors) on first use; made now, so
     // that a connection handed over while descriptors run short does not fail there.

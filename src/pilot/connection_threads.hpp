@@ -24,8 +24,7 @@ class ConnectionThreads : public asio::execution_context::service {
   using Executor = asio::io_context::executor_type;
   static asio::execution_context::id id;
 
-  explicit ConnectionThreads(asio::execution_context& owner,
-                             std::size_t count = kConnectionThreads);
+  explicit ConnectionThreads(asio::execution_context& owner);
   ~ConnectionThreads() override;
 
   // A connection's place on one thread, counted as that thread's load until it is dropped.
@@ -53,7 +52,6 @@ class ConnectionThreads : public asio::execution_context::service {
   Lease least_loaded();
   // The thread the accept loop runs on.
   Executor first() { return workers_.front()->context.get_executor(); }
-  std::size_t size() const { return workers_.size(); }
 
  private:
   // The load outlives the context: destroying the context ends its connections' leases.
