@@ -77,7 +77,7 @@ describe("voice module", () => {
     // Records the module sheet's rules at the moment the module's view enters the page.
     await page.evaluate(() => {
       const observer = new MutationObserver(() => {
-        if (!document.querySelector(".voiceModule")) return;
+        if (!document.querySelector(".pilot")) return;
         const sheet = [...document.styleSheets].find((candidate) => /\/assets\/Pilot-/.test(candidate.href ?? ""));
         document.body.dataset.pilotRulesAtView = String(sheet ? sheet.cssRules.length : -1);
         observer.disconnect();
@@ -85,7 +85,7 @@ describe("voice module", () => {
       observer.observe(document.body, { childList: true, subtree: true });
     });
     await page.click(".pilotButton");
-    await page.waitForSelector('.voiceModule[data-mode="live"]');
+    await page.waitForSelector('.pilot[data-mode="live"]');
     expect(Number(await page.evaluate(() => document.body.dataset.pilotRulesAtView))).toBeGreaterThan(0);
 
     const links = await page.evaluate(() =>
@@ -116,11 +116,11 @@ describe("voice module", () => {
     await page.click(".pilotButton");
     await page.waitForSelector('[role="alert"]');
     expect(await page.textContent('[role="alert"] p')).toBe("Не удалось подключиться. Проверьте сеть и попробуйте снова.");
-    expect(await page.locator(".voiceModule").count()).toBe(0);
+    expect(await page.locator(".pilot").count()).toBe(0);
     await page.unroute("**/assets/Pilot-*.css");
     await page.click('[role="alert"] button');
     await page.click(".pilotButton");
-    await page.waitForSelector('.voiceModule[data-mode="live"]');
+    await page.waitForSelector('.pilot[data-mode="live"]');
     await page.close();
   });
 });
