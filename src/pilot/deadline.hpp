@@ -1,6 +1,6 @@
 #pragma once
-// A time limit on a phase of a connection: when it passes, the expiry action (closing the
-// sockets of that phase) runs, which aborts whatever operation is pending on them.
+// A time limit on a phase of a connection: when it passes, the expiry action runs, which makes
+// whatever operation is pending on that phase's sockets end.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -12,14 +12,16 @@ namespace morvast_app::pilot {
 
 class Deadline {
  public:
-  // `executor` must be the strand the guarded operations run on, so the expiry action never
-  // races with them.
+  // `executor` must be the one the guarded operations run on (the connection's thread), so the
+  // expiry action never races with them.
   Deadline(const asio::any_io_executor& executor, std::chrono::steady_clock::duration limit,
            std::function<void()> on_expiry)
       : state_(std::make_shared<State>(executor, std::move(on_expiry))) {
     state_->timer.expires_after(limit);
     state_->timer.async_wait([state = state_](const asio::error_code& ec) {
-      if (!ec && state->armed) state->on_expiry();
+      if (ec || !state->armed) return;
+      state->passed = true;
+      state->on_expiry();
     });
   }
   Deadline(const Deadline&) = delete;
@@ -29,6 +31,9 @@ class Deadline {
     state_->timer.cancel();
   }
 
+  // Whether the limit passed (and the expiry action ran).
+  bool passed() const { return state_->passed; }
+
  private:
   struct State {
     State(const asio::any_io_executor& executor, std::function<void()> action)
@@ -36,6 +41,7 @@ class Deadline {
     asio::steady_timer timer;
     std::function<void()> on_expiry;
     bool armed = true;
+    bool passed = false;
   };
   std::shared_ptr<State> state_;
 };

@@ -9,6 +9,7 @@
 #include <asio/detached.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include "pilot/connection_threads.hpp"
 #include "pilot/proxy.hpp"
 #include "pilot/tls_link.hpp"
 #include "pilot/token.hpp"
@@ -112,7 +113,9 @@ Result<std::string> start_pilot(const asio::any_io_executor& executor,
   auto tls = make_pilot_tls_config(settings.ca_pem);
   if (!tls) return tls.error();
 
-  auto listener = bind_listener(executor);
+  ConnectionThreads& threads =
+      asio::use_service<ConnectionThreads>(asio::query(executor, asio::execution::context));
+  auto listener = bind_listener(threads.first());
   if (!listener) return listener.error();
   asio::error_code ec;
   const tcp::endpoint local = listener.value().local_endpoint(ec);
@@ -125,8 +128,9 @@ Result<std::string> start_pilot(const asio::any_io_executor& executor,
 
   auto route = std::make_shared<const ProxyRoute>(
       ProxyRoute{std::move(tls).value(), std::move(token),
-                 VoiceTarget{settings.voice_host, settings.voice_port}});
-  asio::co_spawn(executor, pilot_accept_loop(std::move(listener).value(), std::move(route)),
+                 VoiceTarget{settings.voice_host, settings.voice_port}, settings.watch});
+  asio::co_spawn(threads.first(),
+                 pilot_accept_loop(std::move(listener).value(), threads, std::move(route)),
                  asio::detached);
   return address;
 }

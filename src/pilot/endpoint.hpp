@@ -11,6 +11,7 @@
 #include <asio/any_io_executor.hpp>
 
 #include "base/result.hpp"
+#include "pilot/connection_end.hpp"
 
 namespace morvast_app::pilot {
 
@@ -49,11 +50,12 @@ struct PilotSettings {
   std::string ca_pem;      // the one authority the voice link trusts
   std::string voice_host;  // IP address of the voice host
   std::uint16_t voice_port = 0;
+  ConnectionWatch watch;  // hears how each connection ended; the program sets none
 };
 
 // Builds the TLS configuration, binds the loopback listener, draws the token and starts the
-// accept loop on `executor`; yields the base address or the failing component's error text.
-// A failure leaves no socket open.
+// accept loop on the proxy's threads, which `executor`'s context owns; yields the base address or
+// the failing component's error text. A failure leaves no socket open.
 Result<std::string> start_pilot(const asio::any_io_executor& executor,
                                 const PilotSettings& settings);
 

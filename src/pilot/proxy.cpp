@@ -1,6 +1,8 @@
 #include "pilot/proxy.hpp"
 
+#include <sys/socket.h>
 #include <array>
+
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -11,7 +13,6 @@
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
@@ -33,18 +34,30 @@ void close_quietly(tcp::socket& socket) {
   socket.close(ignored);
 }
 
-// After this many back-to-back chunks a direction lets other work on the runtime run first.
+// After this many back-to-back chunks a direction lets the other connections on its thread run.
 constexpr int kChunksBeforeYield = 32;
 
 // The two ends of a relayed connection. An error in either direction closes both, which also
-// ends the other direction's pending wait.
+// ends the other direction's pending wait. The permit goes back before the page can see its
+// connection end in any way, so a page that reconnects the moment it does finds it free.
 struct Pipe {
   tcp::socket& page;
   TlsLink& voice;
+  ConnectionPermits::Permit& permit;
+  asio::error_code first_error;
 
-  void break_both() {
+  void break_both(const asio::error_code& ec) {
+    if (!first_error) first_error = ec;
+    permit.give_back();
     close_quietly(page);
     voice.close();
+  }
+
+  void end_page_sending() {
+    permit.give_back();
+    asio::error_code ec;
+    page.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) break_both(ec);
   }
 };
 
@@ -70,9 +83,13 @@ asio::awaitable<std::pair<asio::error_code, std::size_t>> read_page(tcp::socket&
   co_return std::pair{read_ec, got};
 }
 
-asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes) {
+// `more`: further bytes are at hand for the page, so the kernel may hold these back and send
+// them with the next ones in one segment; a write without it sends everything held.
+asio::awaitable<asio::error_code> write_page(tcp::socket& page, std::span<const char> bytes,
+                                             bool more) {
   asio::error_code ec;
-  const std::size_t n = page.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+  const std::size_t n =
+      page.send(asio::buffer(bytes.data(), bytes.size()), more ? MSG_MORE : 0, ec);
   if (!ec) bytes = bytes.subspan(n);
   if (ec && !would_block(ec)) co_return ec;
   if (bytes.empty()) co_return asio::error_code();
@@ -92,43 +109,37 @@ asio::awaitable<void> copy_page_to_voice(Pipe& pipe) {
   for (std::uint32_t chunks = 1;; ++chunks) {
     std::pair<asio::error_code, std::size_t> got = try_read_page(pipe.page, buffer);
     if (would_block(got.first)) {
-      if (pipe.voice.flush()) break;
+      if (const asio::error_code flush_ec = pipe.voice.flush()) co_return pipe.break_both(flush_ec);
       got = co_await read_page(pipe.page, buffer);
     }
     const auto [read_ec, n] = got;
     if (read_ec == asio::error::eof) {
       const asio::error_code shutdown_ec = co_await pipe.voice.shutdown_send();
-      if (shutdown_ec) pipe.break_both();
+      if (shutdown_ec) pipe.break_both(shutdown_ec);
       co_return;
     }
-    if (read_ec) break;
+    if (read_ec) co_return pipe.break_both(read_ec);
     const auto follow = n == buffer.size() ? TlsLink::Follow::more : TlsLink::Follow::nothing;
     const asio::error_code write_ec = co_await pipe.voice.write({buffer.data(), n}, follow);
-    if (write_ec) break;
+    if (write_ec) co_return pipe.break_both(write_ec);
     if (chunks % kChunksBeforeYield == 0) {
-      if (pipe.voice.flush()) break;
+      if (const asio::error_code flush_ec = pipe.voice.flush()) co_return pipe.break_both(flush_ec);
       co_await yield_now();
     }
   }
-  pipe.break_both();
 }
 
 asio::awaitable<void> copy_voice_to_page(Pipe& pipe) {
   std::array<char, kCopyBufferSize> buffer;
   for (std::uint32_t chunks = 1;; ++chunks) {
     const auto [read_ec, n] = co_await pipe.voice.read_some(buffer);
-    if (read_ec == asio::error::eof) {
-      asio::error_code shutdown_ec;
-      pipe.page.shutdown(tcp::socket::shutdown_send, shutdown_ec);
-      if (shutdown_ec) pipe.break_both();
-      co_return;
-    }
-    if (read_ec) break;
-    const asio::error_code write_ec = co_await write_page(pipe.page, {buffer.data(), n});
-    if (write_ec) break;
+    if (read_ec == asio::error::eof) co_return pipe.end_page_sending();
+    if (read_ec) co_return pipe.break_both(read_ec);
+    const asio::error_code write_ec =
+        co_await write_page(pipe.page, {buffer.data(), n}, pipe.voice.decrypted_at_hand());
+    if (write_ec) co_return pipe.break_both(write_ec);
     if (chunks % kChunksBeforeYield == 0) co_await yield_now();
   }
-  pipe.break_both();
 }
 
 // Running out of descriptors or memory passes; the loop waits a moment instead of ending.
@@ -160,56 +171,95 @@ asio::awaitable<std::optional<std::size_t>> read_request_line(tcp::socket& page,
   }
 }
 
-asio::awaitable<void> pilot_connection(tcp::socket page,
-                                       [[maybe_unused]] ConnectionPermits::Permit permit,
-                                       std::shared_ptr<const ProxyRoute> route) {
+namespace {
+
+// Ends a pending head read without a word to the page: the next read sees the end of the stream.
+void stop_reading(tcp::socket& page) {
+  asio::error_code ignored;
+  page.shutdown(tcp::socket::shutdown_receive, ignored);
+  page.cancel(ignored);
+}
+
+asio::awaitable<ConnectionEnd> relay(tcp::socket& page, ConnectionPermits::Permit& permit,
+                                     const ProxyRoute& route) {
   const auto executor = co_await asio::this_coro::executor;
   asio::error_code ec;
   page.set_option(tcp::no_delay(true), ec);
   if (!ec) page.non_blocking(true, ec);
-  if (ec) co_return;
+  if (ec) co_return ConnectionEnd{Cause::head, ec};
   std::vector<char> head(kHeadBufferSize);
   std::optional<std::size_t> received;
+  bool late = false;
   {
-    const Deadline deadline(executor, kHeadTimeLimit, [&page] { close_quietly(page); });
+    const Deadline deadline(executor, kHeadTimeLimit, [&page] { stop_reading(page); });
     received = co_await read_request_line(page, head);
+    late = deadline.passed();
   }
-  if (!received) co_return;
+  if (late) co_return ConnectionEnd{Cause::deadline, asio::error::timed_out};
+  if (!received) co_return ConnectionEnd{Cause::head, {}};
 
-  const auto admission = admit_head({head.data(), *received}, route->token);
-  if (!admission) co_return;
+  const auto admission = admit_head({head.data(), *received}, route.token);
+  if (!admission) co_return ConnectionEnd{Cause::gate, {}};
   const std::size_t length = cut_token({head.data(), *received}, *admission);
 
-  const auto voice = co_await connect_voice_host(route->tls, route->voice);
-  if (!voice) co_return;
-  const asio::error_code write_ec = co_await voice->write({head.data(), length});
-  if (write_ec) co_return;
+  const VoiceLink voice = co_await connect_voice_host(route.tls, route.voice);
+  if (!voice) co_return voice.failure;
+  const asio::error_code write_ec = co_await voice.stream->write({head.data(), length});
+  if (write_ec) co_return ConnectionEnd{Cause::forward, write_ec};
   std::vector<char>().swap(head);
 
-  Pipe pipe{page, *voice};
+  Pipe pipe{page, *voice.stream, permit, {}};
   co_await (copy_page_to_voice(pipe) && copy_voice_to_page(pipe));
+  if (pipe.first_error) co_return ConnectionEnd{Cause::copy, pipe.first_error};
+  co_return ConnectionEnd{};
 }
 
-asio::awaitable<void> pilot_accept_loop(tcp::acceptor listener,
+void tell(const ProxyRoute& route, const ConnectionEnd& end) {
+  if (route.watch) route.watch(end);
+}
+
+}  // namespace
+
+asio::awaitable<void> pilot_connection(tcp::socket page, ConnectionPermits::Permit permit,
+                                       [[maybe_unused]] ConnectionThreads::Lease lease,
+                                       std::shared_ptr<const ProxyRoute> route) {
+  const ConnectionEnd end = co_await relay(page, permit, *route);
+  permit.give_back();
+  close_quietly(page);
+  tell(*route, end);
+}
+
+asio::awaitable<void> pilot_accept_loop(tcp::acceptor listener, ConnectionThreads& threads,
                                         std::shared_ptr<const ProxyRoute> route) {
   const auto permits = std::make_shared<ConnectionPermits>();
+  asio::error_code ec;
+  listener.non_blocking(true, ec);
+  if (ec) co_return;
   for (;;) {
-    // Each connection gets a strand of its own: its deadline and its two directions never race.
-    const asio::any_io_executor connection_executor = asio::make_strand(listener.get_executor());
-    auto [ec, page] = co_await listener.async_accept(connection_executor, use_nothrow);
-    if (ec) {
-      if (!accept_may_recover(ec)) co_return;
-      asio::steady_timer pause(listener.get_executor(), kAcceptBackoff);
-      co_await pause.async_wait(use_nothrow);
-      continue;
+    // The thread is chosen once a connection is waiting: by then the previous one has usually
+    // ended, and an idle accepting thread keeps the new connection itself.
+    const auto [wait_ec] = co_await listener.async_wait(tcp::acceptor::wait_read, use_nothrow);
+    if (wait_ec) co_return;
+    for (;;) {
+      ConnectionThreads::Lease lease = threads.least_loaded();
+      tcp::socket page = listener.accept(asio::any_io_executor(lease.executor()), ec);
+      if (would_block(ec)) break;
+      if (ec) {
+        if (!accept_may_recover(ec)) co_return;
+        asio::steady_timer pause(listener.get_executor(), kAcceptBackoff);
+        co_await pause.async_wait(use_nothrow);
+        break;
+      }
+      auto permit = permits->try_take();
+      if (!permit) {
+        close_quietly(page);
+        tell(*route, {Cause::limit, {}});
+        continue;
+      }
+      asio::co_spawn(lease.executor(),
+                     pilot_connection(std::move(page), std::move(*permit), std::move(lease), route),
+                     asio::detached);
     }
-    auto permit = permits->try_take();
-    if (!permit) {
-      close_quietly(page);
-      continue;
-    }
-    asio::co_spawn(connection_executor,
-                   pilot_connection(std::move(page), std::move(*permit), route), asio::detached);
   }
 }
 

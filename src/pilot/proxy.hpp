@@ -11,6 +11,8 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include "pilot/connection_end.hpp"
+#include "pilot/connection_threads.hpp"
 #include "pilot/tls_link.hpp"
 
 namespace morvast_app::pilot {
@@ -26,8 +28,11 @@ class ConnectionPermits : public std::enable_shared_from_this<ConnectionPermits>
    public:
     Permit(Permit&& other) noexcept = default;
     Permit& operator=(Permit&& other) noexcept = default;
-    ~Permit() {
+    ~Permit() { give_back(); }
+    // Returns the permit now rather than at the end of the connection; later calls do nothing.
+    void give_back() {
       if (owner_) owner_->free_.release();
+      owner_.reset();
     }
 
    private:
@@ -51,6 +56,7 @@ struct ProxyRoute {
   TlsConfig tls;
   std::string token;
   VoiceTarget voice;
+  ConnectionWatch watch;  // may be empty
 };
 
 // Reads until a line feed has arrived; yields the number of bytes received (which may run past
@@ -59,12 +65,17 @@ struct ProxyRoute {
 asio::awaitable<std::optional<std::size_t>> read_request_line(asio::ip::tcp::socket& page,
                                                               std::span<char> buffer);
 
-// One page connection: the head within its time limit, the gate, the link, then the byte copy.
+// One page connection, run on its lease's thread from start to end: the head within its time
+// limit, the gate, the link, then the byte copy. It has one exit: the permit goes back, then the
+// page's socket closes, then the watch hears how it ended.
 asio::awaitable<void> pilot_connection(asio::ip::tcp::socket page, ConnectionPermits::Permit permit,
+                                       ConnectionThreads::Lease lease,
                                        std::shared_ptr<const ProxyRoute> route);
 
-// Accepts page connections until accepting fails for good; each runs as its own task.
+// Accepts page connections until accepting fails for good; each runs as its own task on the
+// least loaded of `threads`. The listener must belong to one of them.
 asio::awaitable<void> pilot_accept_loop(asio::ip::tcp::acceptor listener,
+                                        ConnectionThreads& threads,
                                         std::shared_ptr<const ProxyRoute> route);
 
 }  // namespace morvast_app::pilot

@@ -182,6 +182,8 @@ TlsLink::TlsLink(asio::ip::tcp::socket socket, TlsConfig config)
   BIO_ctrl(bio, BIO_C_SET_FD, 0, &fd);
   BIO_set_app_data(bio, &send_flags_);
   SSL_set_bio(ssl_.get(), bio, bio);
+  // One receive takes a whole record (or more) at once, instead of its header and then its body.
+  SSL_set_read_ahead(ssl_.get(), 1);
   SSL_set_connect_state(ssl_.get());
 }
 
@@ -277,39 +279,51 @@ asio::awaitable<asio::error_code> TlsLink::shutdown_send() {
   co_return shutdown_ec;
 }
 
-asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
-    TlsConfig config, VoiceTarget target, std::chrono::steady_clock::duration limit) {
+asio::awaitable<VoiceLink> connect_voice_host(TlsConfig config, VoiceTarget target,
+                                              std::chrono::steady_clock::duration limit) {
+  const auto failed = [](Cause cause, asio::error_code ec = {}) {
+    return VoiceLink{nullptr, {cause, ec}};
+  };
   const auto executor = co_await asio::this_coro::executor;
   asio::error_code ec;
   const auto address = asio::ip::make_address(target.host, ec);
-  if (ec) co_return nullptr;
+  if (ec) co_return failed(Cause::resolve, ec);
   const asio::ip::tcp::endpoint endpoint(address, target.port);
 
   asio::ip::tcp::socket socket(executor);
   socket.open(endpoint.protocol(), ec);
-  if (ec) co_return nullptr;
+  if (ec) co_return failed(Cause::connect, ec);
   auto link = std::make_shared<TlsLink>(std::move(socket), std::move(config));
   SSL* ssl = link->native_handle();
-  if (ssl == nullptr) co_return nullptr;
+  if (ssl == nullptr) co_return failed(Cause::handshake);
   // The address is the name the certificate must carry; an IP name means no SNI is sent.
   if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), target.host.c_str()) != 1) {
-    co_return nullptr;
+    co_return failed(Cause::handshake);
   }
 
   const Deadline deadline(executor, limit, [&link] { link->close(); });
+  // Whatever fails once the limit has passed failed because of it.
+  const auto failed_in_time = [&](Cause cause, asio::error_code step_ec) {
+    return deadline.passed() ? failed(Cause::deadline, asio::error::timed_out)
+                             : failed(cause, step_ec);
+  };
   asio::ip::tcp::socket& connected = link->socket();
   connected.non_blocking(true, ec);
-  if (ec) co_return nullptr;
+  if (ec) co_return failed(Cause::connect, ec);
   const asio::error_code connect_ec = co_await connect_socket(connected, endpoint);
-  if (connect_ec) co_return nullptr;
+  if (connect_ec) co_return failed_in_time(Cause::connect, connect_ec);
   connected.set_option(asio::socket_base::keep_alive(true), ec);
-  if (ec) co_return nullptr;
+  if (ec) co_return failed_in_time(Cause::connect, ec);
   // A relay must not hold small writes back waiting for acknowledgements.
   connected.set_option(asio::ip::tcp::no_delay(true), ec);
-  if (ec) co_return nullptr;
+  if (ec) co_return failed_in_time(Cause::connect, ec);
   const asio::error_code handshake_ec = co_await link->handshake();
-  if (handshake_ec) co_return nullptr;
-  co_return link;
+  if (handshake_ec) {
+    const bool untrusted = SSL_get_verify_result(ssl) != X509_V_OK;
+    co_return failed_in_time(untrusted ? Cause::certificate : Cause::handshake, handshake_ec);
+  }
+  if (deadline.passed()) co_return failed(Cause::deadline, asio::error::timed_out);
+  co_return VoiceLink{std::move(link), {}};
 }
 
 }  // namespace morvast_app::pilot

@@ -15,6 +15,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "base/result.hpp"
+#include "pilot/connection_end.hpp"
 
 namespace morvast_app::pilot {
 
@@ -31,7 +32,7 @@ struct VoiceTarget {
 // A TLS 1.2/1.3 client configuration whose only trust anchor is the one PEM certificate given.
 Result<TlsConfig> make_pilot_tls_config(std::string_view ca_pem);
 
-// A TLS client session over a connected TCP socket. All calls of one link run on one strand.
+// A TLS client session over a connected TCP socket. All calls of one link run on one thread.
 class TlsLink {
  public:
   TlsLink(asio::ip::tcp::socket socket, TlsConfig config);
@@ -53,6 +54,8 @@ class TlsLink {
   asio::awaitable<asio::error_code> write(std::span<const char> bytes,
                                           Follow follow = Follow::nothing);
   asio::error_code flush();
+  // Whether the next read_some has bytes without waiting for the socket.
+  bool decrypted_at_hand() const { return !closed_ && ssl_ && SSL_pending(ssl_.get()) > 0; }
   // Sends this side's close notice and then ends the TCP sending side; reading goes on.
   asio::awaitable<asio::error_code> shutdown_send();
 
@@ -73,9 +76,16 @@ class TlsLink {
   int send_flags_ = 0;
 };
 
+// The voice link once it is up, or the step at which it failed.
+struct VoiceLink {
+  std::shared_ptr<TlsLink> stream;
+  ConnectionEnd failure;
+  explicit operator bool() const { return stream != nullptr; }
+};
+
 // TCP connection with keep-alive plus the verified handshake (no SNI, the address as the name),
-// all within `limit`; null on any failure.
-asio::awaitable<std::shared_ptr<TlsLink>> connect_voice_host(
+// all within `limit`.
+asio::awaitable<VoiceLink> connect_voice_host(
     TlsConfig config, VoiceTarget target,
     std::chrono::steady_clock::duration limit = kLinkTimeLimit);
 

@@ -51,6 +51,27 @@ export async function startDisplay() {
   };
 }
 
+// The window as the screen shows it, cut out of the root window once the page has drawn its last change
+// and two pictures in a row agree (transitions included).
+export async function settledScreenshot({ display, page, box, path, what }) {
+  await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  const { x, y, width, height } = box;
+  const crop = ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage"];
+  const grab = () =>
+    execFileSync("import", [...crop, "rgb:-"], { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 << 20 });
+  let last = grab();
+  await waitFor(
+    () => {
+      const now = grab();
+      const same = now.equals(last);
+      last = now;
+      return same;
+    },
+    { interval: 250, what: `the window to settle for ${what}` },
+  );
+  x11(display, "import", [...crop, path]);
+}
+
 export function x11(display, command, args) {
   return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
 }

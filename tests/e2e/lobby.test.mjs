@@ -3,10 +3,9 @@
 // Pictures of the real window go to the run's output folder for a person to look at.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, pointAt, settledScreenshot, x11 } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
@@ -52,24 +51,7 @@ const untilText = (selector, wanted) =>
   waitFor(async () => (await text(selector)) === wanted, { what: `${selector} to read ${wanted}` });
 
 async function screenshot(name) {
-  await evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-  const { x, y, width, height } = geometry();
-  const grab = () =>
-    execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "rgb:-"], {
-      env: { ...process.env, DISPLAY: display.display },
-      maxBuffer: 64 << 20,
-    });
-  let last = grab();
-  await waitFor(
-    () => {
-      const now = grab();
-      const same = now.equals(last);
-      last = now;
-      return same;
-    },
-    { interval: 250, what: `the window to settle for ${name}` },
-  );
-  x11(display.display, "import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", join(shots, `${name}.png`)]);
+  await settledScreenshot({ display: display.display, page, box: geometry(), path: join(shots, `${name}.png`), what: name });
 }
 
 async function assertFits() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -53,8 +54,8 @@ TEST(ProxyLoad, EveryRequestOfAHundredThousandArrivesOnceAndReturnsIntact) {
 
   std::atomic<std::size_t> altered_at_page = 0;
   std::atomic<std::size_t> lost = 0;
-  // A page that reconnects the moment its previous connection ended can arrive before that
-  // connection's permit is back; the proxy then closes it unread, and the page tries again.
+  // A refused connection (closed unread) is counted and tried again, so that a refusal shows as
+  // such and not as a lost request.
   std::atomic<std::size_t> refused = 0;
   std::vector<std::thread> pages;
   for (std::size_t worker = 0; worker < kAtATime; ++worker) {
@@ -95,6 +96,48 @@ TEST(ProxyLoad, EveryRequestOfAHundredThousandArrivesOnceAndReturnsIntact) {
   EXPECT_EQ(altered_at_host, 0u);
   EXPECT_EQ(missing, 0u);
   EXPECT_EQ(repeated, 0u);
+}
+
+// Twelve pages, each reconnecting the instant its reply has ended: the permit of the connection
+// that just ended must already be back, so not one of them is turned away.
+TEST(ProxyLoad, TwelvePagesReconnectingTheInstantTheirReplyEndsAreNeverRefused) {
+  constexpr std::size_t kRounds = 10000;
+  TestVoiceHost host({.identity = test_pki().host, .record = false, .threads = 4});
+  ProxyUnderTest proxy(host.port(), 4);
+
+  std::atomic<std::size_t> refused = 0;
+  std::atomic<std::size_t> wrong = 0;
+  std::vector<std::thread> pages;
+  for (std::size_t worker = 0; worker < kAtATime; ++worker) {
+    pages.emplace_back([&, worker] {
+      for (std::size_t round = worker; round < kRounds; round += kAtATime) {
+        const std::string body = "round " + std::to_string(round);
+        const std::string request = "POST " + proxy.token() +
+                                    "/social HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        PageClient page = proxy.connect();
+        if (!page.connected() || !page.send(request)) {
+          ++refused;
+          continue;
+        }
+        const auto reply = page.read_until_closed(10s);
+        if (reply.bytes.empty()) {
+          ++refused;
+        } else if (!reply.closed || !reply.bytes.ends_with("\r\n\r\n" + body)) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& page : pages) page.join();
+
+  EXPECT_EQ(refused, 0u);
+  EXPECT_EQ(wrong, 0u);
+  const auto ends = proxy.ends().wait_for(kRounds, 10s);
+  EXPECT_EQ(ends.size(), kRounds);
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), ConnectionLog::Cause::limit), 0);
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), ConnectionLog::Cause::relayed),
+            static_cast<std::ptrdiff_t>(kRounds));
 }
 
 }  // namespace

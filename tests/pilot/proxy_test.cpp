@@ -17,6 +17,8 @@ namespace morvast_test::pilot {
 namespace {
 
 using namespace std::chrono_literals;
+using Cause = morvast_app::pilot::Cause;
+using Causes = std::vector<Cause>;
 
 std::string post(std::string_view target, std::string_view body) {
   return "POST " + std::string(target) +
@@ -55,6 +57,7 @@ TEST_P(ProxyRoutes, AnAdmittedRequestArrivesWithOnlyTheTokenCut) {
   EXPECT_EQ(received[0], post(GetParam(), body));
   // The link names the host by its address only: no server name goes out.
   EXPECT_EQ(host.server_names_seen(), 0u);
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::relayed});
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProxyRoutes, testing::Values("/ticket", "/rooms", "/social"),
@@ -101,6 +104,7 @@ struct RefusedCase {
   const char* name;
   std::string bytes;  // "{token}" stands for the proxy's token
   bool page_closes;   // the page ends its sending side after the bytes
+  Cause cause;        // what the proxy gives as the reason
 };
 
 std::string with_token(std::string text, const std::string& token) {
@@ -129,23 +133,24 @@ TEST_F(ProxyTest, RefusedHeadsAreClosedUnansweredAndTheVoiceHostGetsNothing) {
   const std::string tail = " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
   const std::string upper_token = "/" + upper(proxy.token().substr(1));
   const std::vector<RefusedCase> rows = {
-      {"no_blank", "POST" + proxy.token() + "/rooms\r\n\r\n", false},
-      {"missing_token", "POST /rooms" + tail, false},
-      {"wrong_token", "POST " + one_digit_off(proxy.token()) + "/rooms" + tail, false},
-      {"upper_case_token", "POST " + upper_token + "/rooms" + tail, false},
-      {"lower_case_method", "post {token}/rooms" + tail, false},
-      {"put", "PUT {token}/rooms" + tail, false},
-      {"options", "OPTIONS {token}/rooms" + tail, false},
-      {"head", "HEAD {token}/rtc" + tail, false},
-      {"rooms_query", "POST {token}/rooms?x" + tail, false},
-      {"rooms_longer", "POST {token}/roomsX" + tail, false},
-      {"get_for_post_route", "GET {token}/ticket" + tail, false},
-      {"post_for_rtc", "POST {token}/rtc" + tail, false},
-      {"page_closes_before_line_end", "POST {token}/rooms HTTP/1.1", true},
-      {"page_closes_at_once", "", true},
-      {"no_line_feed_in_full_buffer", std::string(16384, 'A'), false},
+      {"no_blank", "POST" + proxy.token() + "/rooms\r\n\r\n", false, Cause::gate},
+      {"missing_token", "POST /rooms" + tail, false, Cause::gate},
+      {"wrong_token", "POST " + one_digit_off(proxy.token()) + "/rooms" + tail, false, Cause::gate},
+      {"upper_case_token", "POST " + upper_token + "/rooms" + tail, false, Cause::gate},
+      {"lower_case_method", "post {token}/rooms" + tail, false, Cause::gate},
+      {"put", "PUT {token}/rooms" + tail, false, Cause::gate},
+      {"options", "OPTIONS {token}/rooms" + tail, false, Cause::gate},
+      {"head", "HEAD {token}/rtc" + tail, false, Cause::gate},
+      {"rooms_query", "POST {token}/rooms?x" + tail, false, Cause::gate},
+      {"rooms_longer", "POST {token}/roomsX" + tail, false, Cause::gate},
+      {"get_for_post_route", "GET {token}/ticket" + tail, false, Cause::gate},
+      {"post_for_rtc", "POST {token}/rtc" + tail, false, Cause::gate},
+      {"page_closes_before_line_end", "POST {token}/rooms HTTP/1.1", true, Cause::head},
+      {"page_closes_at_once", "", true, Cause::head},
+      {"no_line_feed_in_full_buffer", std::string(16384, 'A'), false, Cause::head},
   };
-  for (const RefusedCase& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RefusedCase& row = rows[i];
     SCOPED_TRACE(row.name);
     PageClient page = proxy.connect();
     ASSERT_TRUE(page.connected());
@@ -155,6 +160,9 @@ TEST_F(ProxyTest, RefusedHeadsAreClosedUnansweredAndTheVoiceHostGetsNothing) {
     const auto reply = page.read_until_closed(3s);
     EXPECT_TRUE(reply.closed);
     EXPECT_EQ(reply.bytes, "");
+    const Causes ends = proxy.ends().wait_for(i + 1);
+    ASSERT_EQ(ends.size(), i + 1);
+    EXPECT_EQ(ends.back(), row.cause);
   }
   EXPECT_EQ(host.tcp_connections(), 0u);
 
@@ -183,6 +191,7 @@ TEST_P(ProxyUntrustedHost, TheLinkFailsAndTheHostReceivesNothing) {
   EXPECT_TRUE(eventually([&] { return host.failed_handshakes() == 1; }));
   EXPECT_EQ(host.tcp_connections(), 1u);
   EXPECT_TRUE(host.received().empty());
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::certificate});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,6 +212,7 @@ TEST(ProxyLink, AHostThatSpeaksOnlyTls12IsStillReached) {
   const auto received = host.wait_for_finished(1, 5s);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], post("/ticket", "{}"));
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::relayed});
 }
 
 TEST(ProxyLink, AnUnreachableHostClosesThePage) {
@@ -212,6 +222,7 @@ TEST(ProxyLink, AnUnreachableHostClosesThePage) {
   const auto reply = page.read_until_closed(5s);
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes, "");
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::connect});
 }
 
 TEST(ProxyLink, AHandshakeSlowerThanEightSecondsIsGivenUp) {
@@ -227,6 +238,7 @@ TEST(ProxyLink, AHandshakeSlowerThanEightSecondsIsGivenUp) {
   EXPECT_EQ(silent.accepted(), 1u);
   EXPECT_GE(waited, 7500ms);
   EXPECT_LE(waited, 14s);
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::deadline});
 }
 
 TEST_F(ProxyTest, APageThatSendsNothingIsDroppedAfterFiveSeconds) {
@@ -245,6 +257,7 @@ TEST_F(ProxyTest, APageThatSendsNothingIsDroppedAfterFiveSeconds) {
     EXPECT_LE(waited, 10s);
   }
   EXPECT_EQ(host.tcp_connections(), 0u);
+  EXPECT_EQ(proxy.ends().wait_for(2), (Causes{Cause::deadline, Cause::deadline}));
 }
 
 TEST_F(ProxyTest, TheThirteenthConnectionIsClosedAtOnceWhileTwelveContinue) {
@@ -260,6 +273,7 @@ TEST_F(ProxyTest, TheThirteenthConnectionIsClosedAtOnceWhileTwelveContinue) {
   const auto refused = thirteenth.read_until_closed(3s);
   EXPECT_TRUE(refused.closed);
   EXPECT_EQ(refused.bytes, "");
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::limit});
 
   for (std::size_t i = 0; i < held.size(); ++i) {
     const std::string body = "{\"n\":" + std::to_string(i) + "}";
@@ -321,6 +335,7 @@ TEST_F(ProxyTest, AWebSocketUpgradeOnTheSignallingPathPassesAndFramesFlowUnchang
   std::string forwarded = upgrade;
   forwarded.erase(4, proxy.token().size());
   EXPECT_EQ(received[0], forwarded + sent_frames);
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::relayed});
 }
 
 TEST_F(ProxyTest, WhenThePageEndsItsSideFirstTheReplyStillComesBack) {
@@ -347,6 +362,18 @@ TEST_F(ProxyTest, WhenTheHostEndsItsSideFirstThePageCanStillSend) {
   const auto received = host.wait_for_finished(1, 5s);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], post("/rooms", "{}") + again);
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::relayed});
+}
+
+TEST_F(ProxyTest, APageThatResetsMidBodyEndsTheCopyWithAnError) {
+  PageClient page = proxy.connect();
+  ASSERT_TRUE(page.send("POST " + proxy.token() + "/social HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  ASSERT_TRUE(page.send("part of a body"));
+  // The host reads on until the end of the stream, so only the reset ends this connection.
+  ASSERT_TRUE(eventually([&] { return host.tcp_connections() == 1; }));
+  std::this_thread::sleep_for(50ms);
+  page.reset();
+  EXPECT_EQ(proxy.ends().wait_for(1), Causes{Cause::copy});
 }
 
 }  // namespace

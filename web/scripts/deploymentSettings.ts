@@ -8,6 +8,7 @@ export interface DeploymentSettings {
   supportEmail: string;
   steamStoreHost: string;
   steamCommunityHost: string;
+  steamImageHost: string;
 }
 
 const variables: Record<keyof DeploymentSettings, string> = {
@@ -15,6 +16,7 @@ const variables: Record<keyof DeploymentSettings, string> = {
   supportEmail: "MORVAST_SUPPORT_EMAIL",
   steamStoreHost: "MORVAST_STEAM_STORE_HOST",
   steamCommunityHost: "MORVAST_STEAM_COMMUNITY_HOST",
+  steamImageHost: "MORVAST_STEAM_IMAGE_HOST",
 };
 
 /** The quoted default of every `set(MORVAST_... "value" CACHE ...)` line. */
@@ -36,6 +38,7 @@ export function deploymentSettings(settingsText: string, env: Record<string, str
     supportEmail: value(variables.supportEmail),
     steamStoreHost: value(variables.steamStoreHost),
     steamCommunityHost: value(variables.steamCommunityHost),
+    steamImageHost: value(variables.steamImageHost),
   };
 }
 

@@ -67,8 +67,12 @@ async function run(session) {
   assert.equal(String(placed.active), gameWindow, "the game stays the active window");
   assert.equal(String(placed.focus), gameWindow, "the game keeps the input focus");
 
-  // The overlay page binds a channel through its own bridge and gets the roster at once.
+  // The overlay page binds a channel through its own bridge and gets the roster at once. The page
+  // binds its own at start-up and draws what arrives; the test's channel then takes its place.
   const overlayPage = await session.page("overlay.html");
+  await waitFor(() => overlayPage.evaluate(`document.querySelectorAll(".roster > .member").length === 2`), {
+    what: "the page's own drawing of the roster",
+  });
   const bound = await overlayPage.evaluate(`(async () => {
     window.__rosters = [];
     const channel = new window.__MORVAST_IPC__.Channel((list) => window.__rosters.push(list));

@@ -52,6 +52,13 @@ bool PageClient::send(std::string_view bytes) {
 
 void PageClient::shutdown_send() { ::shutdown(fd_, SHUT_WR); }
 
+void PageClient::reset() {
+  const linger abort{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(fd_);
+  fd_ = -1;
+}
+
 PageClient::Reply PageClient::read_at_least(std::size_t size, std::chrono::milliseconds timeout) {
   Reply reply;
   const auto deadline = std::chrono::steady_clock::now() + timeout;

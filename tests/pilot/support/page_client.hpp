@@ -21,6 +21,8 @@ class PageClient {
   bool connected() const { return fd_ >= 0; }
   bool send(std::string_view bytes);
   void shutdown_send();
+  // Closes with a reset instead of an orderly end.
+  void reset();
 
   struct Reply {
     std::string bytes;

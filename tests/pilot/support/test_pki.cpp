@@ -47,7 +47,7 @@ struct Validity {
 
 // Signs a certificate for `subject_key`; a null issuer makes it self-signed.
 Cert make_cert(EVP_PKEY* subject_key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
-               const char* ip_address, Validity validity, long serial) {
+               const char* alt_names, Validity validity, long serial) {
   Cert cert(X509_new());
   check(cert != nullptr, "certificate");
   X509_set_version(cert.get(), 2);
@@ -61,7 +61,7 @@ Cert make_cert(EVP_PKEY* subject_key, const char* common_name, X509* issuer, EVP
   X509* signer = issuer != nullptr ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   add_extension(cert.get(), signer, NID_subject_key_identifier, "hash");
-  if (ip_address == nullptr) {
+  if (alt_names == nullptr) {
     add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
     add_extension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
@@ -69,8 +69,7 @@ Cert make_cert(EVP_PKEY* subject_key, const char* common_name, X509* issuer, EVP
     add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     add_extension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    add_extension(cert.get(), signer, NID_subject_alt_name,
-                  (std::string("IP:") + ip_address).c_str());
+    add_extension(cert.get(), signer, NID_subject_alt_name, alt_names);
   }
   check(X509_sign(cert.get(), issuer_key, EVP_sha256()) > 0, "signing");
   return cert;
@@ -99,9 +98,9 @@ std::string key_pem(EVP_PKEY* key) {
 constexpr long kDay = 24 * 60 * 60;
 constexpr Validity kCurrent{-kDay, 30 * kDay};
 
-Identity issue(X509* ca, EVP_PKEY* ca_key, const char* ip_address, Validity validity, long serial) {
+Identity issue(X509* ca, EVP_PKEY* ca_key, const char* alt_names, Validity validity, long serial) {
   const Key key = make_key();
-  const Cert cert = make_cert(key.get(), "voice host", ca, ca_key, ip_address, validity, serial);
+  const Cert cert = make_cert(key.get(), "voice host", ca, ca_key, alt_names, validity, serial);
   return {cert_pem(cert.get()), key_pem(key.get())};
 }
 
@@ -114,10 +113,12 @@ TestPki make_pki() {
                                   other_ca_key.get(), nullptr, kCurrent, 1);
   TestPki pki;
   pki.ca_pem = cert_pem(ca.get());
-  pki.host = issue(ca.get(), ca_key.get(), "127.0.0.1", kCurrent, 2);
-  pki.foreign_host = issue(other_ca.get(), other_ca_key.get(), "127.0.0.1", kCurrent, 2);
-  pki.other_address = issue(ca.get(), ca_key.get(), "127.0.0.2", kCurrent, 3);
-  pki.expired_host = issue(ca.get(), ca_key.get(), "127.0.0.1", {-3 * kDay, -kDay}, 4);
+  pki.host = issue(ca.get(), ca_key.get(), "IP:127.0.0.1", kCurrent, 2);
+  pki.foreign_host = issue(other_ca.get(), other_ca_key.get(), "IP:127.0.0.1", kCurrent, 2);
+  pki.other_address = issue(ca.get(), ca_key.get(), "IP:127.0.0.2", kCurrent, 3);
+  pki.expired_host = issue(ca.get(), ca_key.get(), "IP:127.0.0.1", {-3 * kDay, -kDay}, 4);
+  pki.named_host = issue(ca.get(), ca_key.get(),
+                         (std::string("IP:127.0.0.1,DNS:") + kHostName).c_str(), kCurrent, 5);
   return pki;
 }
 

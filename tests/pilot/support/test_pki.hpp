@@ -10,12 +10,18 @@ struct Identity {
   std::string key_pem;
 };
 
+// The DNS name that `named_host` carries besides its address.
+inline constexpr const char* kHostName = "voice-host.test";
+
 struct TestPki {
   std::string ca_pem;      // the pinned authority (ECDSA P-256, self-signed)
   Identity host;           // 127.0.0.1, issued by the pinned authority
   Identity foreign_host;   // 127.0.0.1, issued by another authority
   Identity other_address;  // 127.0.0.2, issued by the pinned authority
   Identity expired_host;   // 127.0.0.1, issued by the pinned authority, expired
+  // 127.0.0.1 and kHostName, issued by the pinned authority: also for a relay that checks names
+  // against DNS entries only (as nginx's stream proxy does).
+  Identity named_host;
 };
 
 // Made once per process.

@@ -1,6 +1,7 @@
 // Entry of the voice module, loaded on demand by the main page.
 import { AudioDock } from "../main/audio/audioDock";
 import { useRoomSounds } from "../main/audio/roomSounds";
+import { useOverlayFeed } from "../main/overlay/overlayFeed";
 import { Brand } from "../main/components/brand";
 import { translate } from "../main/i18n";
 import { ActiveCallBar } from "../main/lobby/callControls";
@@ -11,13 +12,12 @@ import type { VoiceModuleProps } from "../load/voiceModuleProps";
 import { CallView, ModeLabel, RecruitDialog, SessionToast, SoundSettingsDialog, SwitchDialog, adultLabel } from "./call/callView";
 import { callViewSlots, type DirectCalls } from "./call/slots";
 import { useVoiceSession } from "./session/useVoiceSession";
-import { overlayRoster, type OverlayEntry } from "./session/voiceSession";
+import { overlayRoster } from "./session/voiceSession";
 import { LiveSocialPage } from "./social/liveSocialPage";
 import "./pilot.css";
 
 const NO_DIRECT_CALLS: DirectCalls = { ringing: false, ringDialog: null };
 const noDirectCalls = () => NO_DIRECT_CALLS;
-const noOverlayFeed: (members: readonly OverlayEntry[]) => void = () => undefined;
 
 /** The voice module: entry, live feed and messaging, the call and its bar. */
 export function VoiceModule(props: VoiceModuleProps) {
@@ -42,7 +42,6 @@ export function VoiceModule(props: VoiceModuleProps) {
     enterRoom: (target) => void session.enterRoom(target),
   });
   useRoomSounds(session.connected);
-  const useOverlayFeed = callViewSlots.useOverlayFeed ?? noOverlayFeed;
   useOverlayFeed(overlayRoster(session));
 
   const { connected, access, room } = session;

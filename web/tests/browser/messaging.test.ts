@@ -466,8 +466,17 @@ describe("live messaging", () => {
 
   it("catches up on a burst of 500 posts with quick polls while the service has more", async () => {
     const thread = directThread();
+    // Polls ask "since" the newest post, so the thread holds one before the burst, whatever ran before.
+    service.act("/social", max.code, "send", { thread, text: "до пачки", nonce: `before-burst-${Date.now()}` });
+    service.recorder.clear();
     const page = await livePage();
     await openDirect(page);
+    // The burst must meet the polls, not the thread's first read: wait until this page polls.
+    await expect
+      .poll(() => service.recorder.requests.some((r) => r.body?.action === "history" && r.body.since !== undefined), {
+        timeout: 5_000,
+      })
+      .toBe(true);
     service.recorder.clear();
     for (let i = 1; i <= 500; i += 1) service.act("/social", max.code, "send", { thread, text: `пачка ${i}`, nonce: `burst-${Date.now()}-${i}` });
     await page.locator('.history .line:has-text("пачка 500")').waitFor({ timeout: 10_000 });

@@ -93,13 +93,16 @@ describe("screenshots", () => {
     const fit = await page.evaluate(() => {
       const section = document.querySelector("dialog[open] > section")!;
       const box = document.querySelector("dialog[open]")!.getBoundingClientRect();
+      // Content taller than the window may scroll inside the section (the sound settings do at
+      // 640 px), but nothing may be cut off where no scrolling reaches it.
+      const scrolls = ["auto", "scroll"].includes(getComputedStyle(section).overflowY);
       return {
         inside: box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
-        hiddenHeight: section.scrollHeight - section.clientHeight,
+        clippedHeight: scrolls ? 0 : section.scrollHeight - section.clientHeight,
         hiddenWidth: section.scrollWidth - section.clientWidth,
       };
     });
-    expect(fit).toEqual({ inside: true, hiddenHeight: 0, hiddenWidth: 0 });
+    expect(fit).toEqual({ inside: true, clippedHeight: 0, hiddenWidth: 0 });
     await page.screenshot({ path: join(SHOTS, `dialog-${name}-${theme}-${width}x${height}.png`) });
   });
 });

@@ -177,7 +177,7 @@ describe("the frame's own header and rail", () => {
   const frame =
     '<div class="app"><header id="frameHeader"></header><nav id="frameNav"></nav>' +
     '<section><header id="viewHeader"></header><nav id="viewNav"></nav></section></div>' +
-    '<div class="app"><div class="voiceModule"><header id="moduleHeader"></header><nav id="moduleNav"></nav></div></div>';
+    '<div class="app"><div class="pilot"><header id="moduleHeader"></header><nav id="moduleNav"></nav></div></div>';
   const rows = [
     { name: "the frame's header", selector: "#frameHeader", property: "display", value: "flex" },
     { name: "the voice module's frame header", selector: "#moduleHeader", property: "display", value: "flex" },

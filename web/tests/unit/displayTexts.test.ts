@@ -11,6 +11,7 @@ const TABLE_MODULE = "main/i18n/table.ts";
 // Russian literals that are never translated, each with the reason. Keep this short and honest.
 const NOT_TRANSLATED: ReadonlyArray<{ file: string; text: string; why: string }> = [
   { file: "main/appearance/appearancePanel.tsx", text: "Русский", why: "each language is named in itself" },
+  { file: "main/overlay/overlayRoster.ts", text: "Оверлей недоступен", why: "a console warning, never shown on the page" },
 ];
 
 interface Finding {

@@ -75,7 +75,7 @@ describe("the page style lint against the program's engine", () => {
     { name: "container queries", code: "@container (min-width: 1px) { .a { color: red; } }", fails: true },
     { name: "unprefixed masks, which the engine has only prefixed", code: ".a { mask-image: none; }", fails: true },
     { name: ":focus-within", code: ".gameRow:focus-within { outline: 3px solid; }", fails: false },
-    { name: "display: contents", code: ".voiceModule { display: contents; }", fails: false },
+    { name: "display: contents", code: ".pilot { display: contents; }", fails: false },
     { name: "vh", code: ".a { min-height: max(620px, 100vh); }", fails: false },
   ];
   it.each(rows)("$name fails: $fails", async ({ code, fails }) => {

@@ -1,6 +1,7 @@
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import { NO_DATA, OWN_PERSONA, type Persona } from "../catalogue/personas";
 import { translate } from "../i18n";
+import { useOverlayFeed } from "../overlay/overlayFeed";
 import { useLocalProfile } from "../profile/profileRecord";
 import { LeaveButton, ReactionPicker, RecruitButton } from "./callControls";
 import { DemoChat } from "./demoChat";
@@ -45,10 +46,7 @@ export function DemoRoomView({ call, vote, leave, recruit, profile, notify, hidd
       ? { id: "self", name: bio.name, avatar: player.id }
       : { id: player.id, name: translate(player.name), avatar: player.id },
   );
-  const rosterKey = JSON.stringify(roster);
-  useEffect(() => {
-    slots.overlayRoster?.(roster);
-  }, [rosterKey, slots.overlayRoster]);
+  useOverlayFeed(roster);
 
   return (
     <main class="lobby">

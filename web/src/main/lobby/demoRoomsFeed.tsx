@@ -2,7 +2,7 @@ import { useState } from "preact/hooks";
 import { Plus, SearchX } from "lucide-preact";
 import { demoRecentGames, gameName } from "../catalogue/games";
 import { GameIcon } from "../catalogue/gameViews";
-import type { Persona } from "../catalogue/personas";
+import { OWN_PERSONA, personas, type Persona } from "../catalogue/personas";
 import { translate } from "../i18n";
 import type { DemoRoomDirectory } from "./demoRoomDirectory";
 import { frontIndex, pageRows, shownRooms } from "./feedRules";
@@ -61,7 +61,7 @@ export function DemoRoomsFeed(props: DemoRoomsFeedProps) {
   const [details, setDetails] = useState<string | undefined>(undefined);
 
   const matching = shownRooms(current, directory.list(), filters);
-  const interest = slots.interestMatching?.(matching, view === "table", () => setFront(0));
+  const interest = slots.interestMatching?.(matching, view === "table", () => setFront(0), () => profile(personas[OWN_PERSONA]));
   const rooms = interest?.rooms ?? matching;
   const recent = (slots.recentGames?.() ?? demoRecentGames).slice(0, 6);
   const detailsRoom = details === undefined ? undefined : rooms.find((room) => room.key === details);

@@ -6,6 +6,7 @@ import { personaGenitive, OWN_PERSONA, type Persona } from "../catalogue/persona
 import { pluralForm } from "../catalogue/pluralForm";
 import { sharedGames } from "../catalogue/sharedGames";
 import { translate } from "../i18n";
+import { useGamePeek } from "../steam/gamePeek";
 import type { DemoCall } from "./rooms";
 import { ballotCount, firstShortlist, moreGames, showGame } from "./shortlist";
 import { useLobbySlots } from "./slots";
@@ -58,15 +59,15 @@ export function DemoVotes({ call, vote, notify }: DemoVotesProps) {
     if (vote(game)) notify(`${translate("Ваш голос за")} ${gameName(game)}`);
   };
 
-  const peek = (game: number, canVote: boolean) => slots.gamePeek?.(game, canVote ? () => {
+  const peek = useGamePeek((game) => {
     select(game);
     voteFor(game);
-  } : undefined);
+  });
 
   const partialShown = expanded ? partial : partial.slice(0, 2);
   const content = (
     <>
-      {shown.map((game) => peek(game, true)?.popover)}
+      {peek.panel}
       {giftTarget && slots.giftDialog?.(giftTarget.game, giftTarget.missing, () => setGiftTarget(undefined))}
       <p aria-live="polite">{`${translate("Проголосовали")} ${ballots.length} ${translate("из")} ${call.room.players.length}`}</p>
       <div class="gamesScroll">
@@ -80,8 +81,8 @@ export function DemoVotes({ call, vote, notify }: DemoVotesProps) {
               {shown.map((game) => {
                 const n = ballotCount(call.votes, game);
                 return (
-                  <label key={game} class={selection === game ? "gameRow chosen" : "gameRow"} {...(peek(game, true)?.handlers ?? {})}>
-                    <GameIcon appId={game} />
+                  <label key={game} class={selection === game ? "gameRow chosen" : "gameRow"} {...peek.row(game)}>
+                    {peek.icon(game)}
                     <span class="gameName">{gameName(game)}</span>
                     <span class="ml-auto">{`${n} ${pluralForm(n, translate("голос"), translate("голоса"), translate("голосов"))}`}</span>
                     <input type="radio" name="game" aria-label={gameName(game)} checked={selection === game} onChange={() => select(game)} />
@@ -106,7 +107,7 @@ export function DemoVotes({ call, vote, notify }: DemoVotesProps) {
                   )}
                 </b>
                 {partialShown.map(({ game, missing }) => (
-                  <div key={game} class="gameRow missing" {...(peek(game, false)?.handlers ?? {})}>
+                  <div key={game} class="gameRow missing" {...peek.row(game, false)}>
                     <GameIcon appId={game} />
                     <button
                       type="button"

@@ -1,4 +1,4 @@
-import { createContext, type ComponentChildren, type VNode } from "preact";
+import { createContext, type VNode } from "preact";
 import { useContext } from "preact/hooks";
 import type { Persona } from "../catalogue/personas";
 import type { DemoRoom } from "./rooms";
@@ -40,14 +40,13 @@ export interface LobbySlots {
   /** How a stored chat text shows. */
   displayText?: (text: string) => string;
   volumeSlider?: (props: VolumeSliderProps) => VNode;
-  interestMatching?: (rooms: DemoRoom[], table: boolean, frontToStart: () => void) => InterestResult;
+  /** A hook: called on every drawing of the feed. */
+  interestMatching?: (rooms: DemoRoom[], table: boolean, frontToStart: () => void, openOwnProfile: () => void) => InterestResult;
   recentGames?: () => readonly number[];
   openStore?: (appId: number) => Promise<void>;
-  gamePeek?: (appId: number, vote: (() => void) | undefined) => { handlers: Record<string, unknown>; popover?: ComponentChildren };
   steamCollection?: (kind: "sale" | "coop") => VNode;
   giftDialog?: (appId: number, recipient: Persona, close: () => void) => VNode;
   roomInvites?: (editProfile: () => void) => VNode;
-  overlayRoster?: (players: readonly { id: string; name: string; avatar: string }[]) => void;
   directMessage?: (persona: Persona["id"]) => void;
 }
 

@@ -4,10 +4,19 @@ declare const __MORVAST_DEPLOYMENT__: {
   supportEmail: string;
   steamStoreHost: string;
   steamCommunityHost: string;
+  steamImageHost: string;
 };
 
-export const { makerSite, supportEmail, steamStoreHost, steamCommunityHost } = __MORVAST_DEPLOYMENT__;
+export const { makerSite, supportEmail, steamStoreHost, steamCommunityHost, steamImageHost } = __MORVAST_DEPLOYMENT__;
 
 export function communityProfileAddress(path: string): string {
   return `https://${steamCommunityHost}/${path}/`;
+}
+
+export function communityAddress(path: string): string {
+  return `https://${steamCommunityHost}${path}`;
+}
+
+export function storeAppAddress(appId: number): string {
+  return `https://${steamStoreHost}/app/${appId}/`;
 }
