@@ -4,11 +4,12 @@
 // candidates. Runs in a network namespace of its own (CTest): the service binds the voice host's port.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startDisplay, launchTestBuild, openMainPage } from "./harness.mjs";
-import { waitFor } from "./cdp.mjs";
+import { PageSession, pageTargets, waitFor } from "./cdp.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { pairCodes } from "../voice-service/src/routes/ticket.mjs";
@@ -140,6 +141,23 @@ test("two programs in a pair call hear each other's tones", async () => {
   await sides.host.evaluate(`localStorage.setItem("morvast.theme", "light"), window.dispatchEvent(new Event("morvast:preferences"))`);
   await sides.host.screenshot("voice-pair-light");
   await sides.host.evaluate(`localStorage.setItem("morvast.theme", "dark"), window.dispatchEvent(new Event("morvast:preferences"))`);
+});
+
+test("the listener's overlay page marks the talker active", async () => {
+  // A game window in front: the overlay window, and its page, come up over it.
+  const game = spawn(process.env.MORVAST_X_PROBE, ["game", "UnityWndClass"], { env: { ...process.env, DISPLAY: display.display }, stdio: ["pipe", "pipe", "inherit"] });
+  await new Promise((resolve) => game.stdout.once("data", resolve));
+  const target = await waitFor(async () => (await pageTargets(sides.host.program.port)).find((t) => t.url.endsWith("/overlay.html")), { what: "the overlay page" });
+  const overlay = await PageSession.open(target);
+  try {
+    const members = `[...document.querySelectorAll(".roster > .member")].map((m) => ({ name: m.querySelector(".nickname")?.textContent, active: m.classList.contains("active") }))`;
+    await waitFor(async () => (await overlay.evaluate(members)).some((m) => m.name === "Саша" && m.active), { timeout: 15000, interval: 20, what: "Саша active on the overlay" });
+    const names = (await overlay.evaluate(members)).map((m) => m.name).sort();
+    assert.deepEqual(names, ["Лера", "Саша"]);
+  } finally {
+    overlay.close();
+    game.kill();
+  }
 });
 
 test("the talker's seat speaks while the tone plays and goes quiet within half a second of muting", async () => {
