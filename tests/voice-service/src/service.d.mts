@@ -36,6 +36,8 @@ export interface VoiceService {
     cutoff: number | undefined;
     calls: Record<string, unknown>;
     now: () => number;
+    addThread(thread: { group: boolean; title: string; participants: string[]; owner: string }): { id: number; title: string };
+    liveRooms: Map<string, Record<string, unknown>>;
   };
   recorder: {
     requests: RecordedRequest[];
@@ -44,6 +46,20 @@ export interface VoiceService {
     clear(): void;
   };
   hooks: { add(rule: HookRule): void; clear(): void };
+  /** Media tokens: the routes issue them, the signalling resolves them. */
+  tokens: {
+    issue(grant: { room: string; identity: string; name?: string; metadata?: string }): string;
+    resolve(token: string): { room: string; identity: string; name: string; metadata: string } | undefined;
+    revoke(token: string): boolean;
+  };
+  /** Controls of the media side. */
+  media: {
+    dropSocket(identity: string, room?: string): number;
+    closeRoom(name: string): number;
+    setV1Enabled(enabled: boolean): void;
+    requests(): { at: number; method: string; path: string; outcome: number | string; identity: string | null }[];
+    rooms(): { name: string; participants: Record<string, unknown>[] }[];
+  };
   port: number;
   endpoint: string;
   act(route: string, code: string, action: string, fields?: Record<string, unknown>): Record<string, unknown>;
