@@ -14,6 +14,7 @@ debian_packages=(
   clang libclang-rt-14-dev clang-format
   chromium
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
@@ -29,3 +30,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 (cd web && npm ci --no-audit --no-fund)
+(cd tests/voice-service && npm ci --no-audit --no-fund)

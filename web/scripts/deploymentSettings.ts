@@ -6,12 +6,14 @@ import { resolve } from "node:path";
 export interface DeploymentSettings {
   makerSite: string;
   supportEmail: string;
+  steamStoreHost: string;
   steamCommunityHost: string;
 }
 
 const variables: Record<keyof DeploymentSettings, string> = {
   makerSite: "MORVAST_MAKER_SITE",
   supportEmail: "MORVAST_SUPPORT_EMAIL",
+  steamStoreHost: "MORVAST_STEAM_STORE_HOST",
   steamCommunityHost: "MORVAST_STEAM_COMMUNITY_HOST",
 };
 
@@ -32,6 +34,7 @@ export function deploymentSettings(settingsText: string, env: Record<string, str
   return {
     makerSite: value(variables.makerSite),
     supportEmail: value(variables.supportEmail),
+    steamStoreHost: value(variables.steamStoreHost),
     steamCommunityHost: value(variables.steamCommunityHost),
   };
 }

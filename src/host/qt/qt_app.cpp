@@ -13,6 +13,7 @@
 
 #include "host/qt/asset_scheme.hpp"
 #include "host/qt/gui_thread.hpp"
+#include "host/qt/page_permissions.hpp"
 #include "host/qt/qt_window.hpp"
 #include "host/qt/web_bridge.hpp"
 
@@ -46,13 +47,44 @@ QWebEngineScript document_script(const QString& name, const QString& source) {
   return script;
 }
 
-// A page that stays on the application origin and sends new-window links to the system browser.
+PageFeature page_feature(QWebEnginePage::Feature feature) {
+  switch (feature) {
+    case QWebEnginePage::MediaAudioCapture:
+      return PageFeature::audio_capture;
+    case QWebEnginePage::MediaVideoCapture:
+      return PageFeature::video_capture;
+    case QWebEnginePage::MediaAudioVideoCapture:
+      return PageFeature::audio_video_capture;
+    case QWebEnginePage::DesktopVideoCapture:
+      return PageFeature::desktop_video_capture;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+      return PageFeature::desktop_audio_video_capture;
+    case QWebEnginePage::Geolocation:
+      return PageFeature::geolocation;
+    case QWebEnginePage::Notifications:
+      return PageFeature::notifications;
+    case QWebEnginePage::MouseLock:
+      return PageFeature::mouse_lock;
+  }
+  return PageFeature::other;
+}
+
+// A page that stays on the application origin, sends new-window links to the system browser and
+// answers every permission request.
 class HostPage final : public QWebEnginePage {
  public:
   HostPage(QWebEngineProfile& profile, UrlOpener& opener, QObject* parent)
       : QWebEnginePage(&profile, parent), opener_(opener) {
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { open_outside(request); });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+              const bool granted = grants_page_feature(
+                  origin.toString(QUrl::FullyEncoded).toStdString(), page_feature(feature));
+              setFeaturePermission(origin, feature,
+                                   granted ? QWebEnginePage::PermissionGrantedByUser
+                                           : QWebEnginePage::PermissionDeniedByUser);
+            });
   }
 
  protected:

@@ -68,6 +68,9 @@ void configure(QWebEngineProfile& profile) {
   // Pages open nothing outside through unknown schemes; links go through the host's opener.
   settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+  // Otherwise audio contexts stay suspended and sounds refuse to play until the first click, so a
+  // call ringing before any click would be silent.
+  settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
 }  // namespace

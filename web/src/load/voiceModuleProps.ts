@@ -1,4 +1,6 @@
 import type { ComponentType, VNode } from "preact";
+import type { AudioChoices } from "../main/audio/audioChoices";
+import type { Microphone } from "../main/audio/microphoneControl";
 import type { Tab } from "../main/shell/navigationBar";
 
 export type VoiceMode = "live" | "pair";
@@ -11,6 +13,8 @@ export interface VoiceModuleProps {
   setTab: (tab: Tab) => void;
   navigation: VNode;
   accountMenu: VNode;
+  audio: AudioChoices;
+  microphone: Microphone;
   paused: boolean;
   setAlias: (alias: string) => void;
   editProfile: () => void;

@@ -203,16 +203,16 @@ describe("dialogs and the account menu", () => {
   it.each([
     ["button.pilotButton", "live"],
     ["button.pairLink", "pair"],
-  ])("opens the voice module from %s in its mode, with navigation, account menu and the way back", async (opener, mode) => {
+  ])("opens the voice module from %s in its mode, with the account menu, no navigation before a login, and the way back", async (opener, mode) => {
     const page = await frame();
     await page.click(opener);
-    const module = page.locator(".app .voiceModule");
+    const module = page.locator(".app .pilot");
     await module.waitFor();
     expect(await module.getAttribute("data-mode")).toBe(mode);
-    expect(await page.locator(".app .voiceModule nav").count()).toBe(1);
-    expect(await page.locator(".app .voiceModule button.account").count()).toBe(1);
+    expect(await page.locator(".app .pilot nav").count()).toBe(0);
+    expect(await page.locator(".app .pilot button.account").count()).toBe(1);
     expect(await page.locator("button.pilotButton").count()).toBe(0);
-    await page.click('.voiceModule header button:has-text("Вернуться")');
+    await page.click('.pilot .callView header button[aria-label="Закрыть"]');
     await page.locator("button.pilotButton").waitFor();
     expect(await module.count()).toBe(0);
     expect(await page.locator('nav button[aria-current="page"]').getAttribute("aria-label")).toBe("Комнаты");
@@ -231,7 +231,7 @@ describe("dialogs and the account menu", () => {
 
     await page.unroute("**/assets/Pilot-*");
     await page.click("button.pilotButton");
-    await page.locator(".app .voiceModule").waitFor();
+    await page.locator(".app .pilot").waitFor();
     expect(await page.locator('.app [role="alert"]').count()).toBe(0);
   });
 });

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { chunkFor } from "../../vite.config";
+import { chunkFor, voiceOnlyIcons } from "../../vite.config";
 
 describe("chunkFor", () => {
   it.each([
@@ -17,5 +17,16 @@ describe("chunkFor", () => {
     ["/w/web/src/overlay/main.ts", undefined],
   ])("%s goes to %s", (id, chunk) => {
     expect(chunkFor(id)).toBe(chunk);
+  });
+
+  it("puts an icon that only the voice module draws into the voice module", () => {
+    const icons = voiceOnlyIcons([
+      { path: "/w/web/src/pilot/entryForm.tsx", text: 'import { FolderOpen, Lock, type LucideIcon } from "lucide-preact";' },
+      { path: "C:\\w\\web\\src\\pilot\\index.tsx", text: 'import {\n  Trash2,\n  X,\n} from "lucide-preact";' },
+      { path: "/w/web/src/main/shell/pageShell.tsx", text: 'import { Lock, X } from "lucide-preact";' },
+    ]);
+    expect([...icons].sort()).toEqual(["folder-open", "trash-2"]);
+    expect(chunkFor("/w/web/node_modules/lucide-preact/dist/esm/icons/folder-open.mjs", icons)).toBe("Pilot");
+    expect(chunkFor("/w/web/node_modules/lucide-preact/dist/esm/icons/lock.mjs", icons)).toBeUndefined();
   });
 });

@@ -5,6 +5,7 @@ import { cmakeDefaults, deploymentSettings, readDeploymentSettings } from "../..
 const settings = `# Deployment settings
 set(MORVAST_MAKER_SITE "https://maker.example" CACHE STRING "Base address")
   set( MORVAST_SUPPORT_EMAIL   "help@maker.example" CACHE STRING "Support")
+set(MORVAST_STEAM_STORE_HOST "store.example" CACHE STRING "Host")
 set(MORVAST_STEAM_COMMUNITY_HOST "community.example" CACHE STRING "Host")
 set(MORVAST_PILOT_CA "\${CMAKE_CURRENT_LIST_DIR}/pilot_ca.pem" CACHE FILEPATH "PEM")
 set(OTHER_VALUE "x" CACHE STRING "not ours")
@@ -21,10 +22,10 @@ describe("deployment settings for the page build", () => {
   });
 
   it.each([
-    [{}, { makerSite: "https://maker.example", supportEmail: "help@maker.example", steamCommunityHost: "community.example" }],
+    [{}, { makerSite: "https://maker.example", supportEmail: "help@maker.example", steamStoreHost: "store.example", steamCommunityHost: "community.example" }],
     [
       { MORVAST_SUPPORT_EMAIL: "desk@other.example", MORVAST_STEAM_COMMUNITY_HOST: "steam.other.example" },
-      { makerSite: "https://maker.example", supportEmail: "desk@other.example", steamCommunityHost: "steam.other.example" },
+      { makerSite: "https://maker.example", supportEmail: "desk@other.example", steamStoreHost: "store.example", steamCommunityHost: "steam.other.example" },
     ],
   ])("takes the environment %o over the defaults", (env, expected) => {
     expect(deploymentSettings(settings, env)).toEqual(expected);
@@ -38,8 +39,8 @@ describe("deployment settings for the page build", () => {
   });
 
   it("gives the pages the values of the deployment settings file", () => {
-    const { makerSite, supportEmail, steamCommunityHost } = pages;
-    expect({ makerSite, supportEmail, steamCommunityHost }).toEqual(readDeploymentSettings());
+    const { makerSite, supportEmail, steamStoreHost, steamCommunityHost } = pages;
+    expect({ makerSite, supportEmail, steamStoreHost, steamCommunityHost }).toEqual(readDeploymentSettings());
     expect(pages.communityProfileAddress("id/lera")).toBe(`https://${steamCommunityHost}/id/lera/`);
   });
 });

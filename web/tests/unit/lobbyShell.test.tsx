@@ -98,7 +98,9 @@ describe("the demo lobby in the shell", () => {
     expect(ballotsOf("Phasmophobia")).toBe("1 голос");
 
     openSettings(host);
-    const hidden = host.querySelector<HTMLInputElement>("dialog input[type=checkbox]");
+    const hidden = [...host.querySelectorAll<HTMLLabelElement>("dialog label.check")]
+      .find((label) => label.textContent === "Скрытая библиотека Макса")
+      ?.querySelector<HTMLInputElement>("input[type=checkbox]");
     act(() => hidden?.click());
     expect(host.querySelector(".gamesScroll")?.textContent).toBe("Нет данных · часть библиотек скрыта. Договоритесь об игре в чате.");
     expect(buttons(host, "Голос Макса за Lethal Company")).toHaveLength(0);

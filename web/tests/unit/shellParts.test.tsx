@@ -6,6 +6,7 @@ import { GameGrid } from "../../src/main/catalogue/gameViews";
 import { PageRoot } from "../../src/main/shell/pageRoot";
 import { TOAST_MS, useToast } from "../../src/main/shell/toast";
 import type { VoiceModuleProps } from "../../src/load/voiceModuleProps";
+import type { Microphone } from "../../src/main/audio/microphoneControl";
 import { VoiceModuleHost } from "../../src/main/shell/voiceModule";
 
 const hosts: HTMLElement[] = [];
@@ -186,6 +187,9 @@ describe("VoiceModuleHost", () => {
     setTab: () => {},
     navigation: <nav />,
     accountMenu: <div />,
+    // The host only hands these on.
+    audio: { sound: true, listen: () => {}, startWithMic: false, prepareMic: () => {} },
+    microphone: {} as Microphone,
     paused: false,
     setAlias: () => {},
     editProfile: () => {},

@@ -1,6 +1,9 @@
 import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
+import { AudioSettingsView } from "../audio/audioSettingsView";
+import type { Microphone } from "../audio/microphoneControl";
 import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
+import { SafetyNotice } from "../links/safetyNotice";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -36,10 +39,13 @@ export function ScaleChooser() {
 }
 
 /** Content of the shell's "settings" dialog. */
-export function SettingsDialog({ children }: { children?: ComponentChildren }) {
+export function SettingsDialog({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
   return (
     <div class="stack">
-      <ScaleChooser />
+      <AudioSettingsView mic={mic}>
+        <ScaleChooser />
+      </AudioSettingsView>
+      <SafetyNotice compact />
       {children}
       <p>
         {translate(
@@ -51,6 +57,7 @@ export function SettingsDialog({ children }: { children?: ComponentChildren }) {
           "В демо используются вымышленные участники и библиотеки Steam. Личные сообщения и каналы сохраняются на этом устройстве. Чат звонка очищается при выходе.",
         )}
       </p>
+      {children}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useCallback, useState } from "preact/hooks";
+import { useCallback, useMemo, useState } from "preact/hooks";
 import { AudioLines, Users } from "lucide-preact";
 import { translate } from "../i18n";
 import { useUiScale } from "../preferences";
@@ -8,25 +8,33 @@ import { SettingsDialog } from "../appearance/settingsDialog";
 import { Brand } from "../components/brand";
 import { ModalDialog } from "../components/modalDialog";
 import { OWN_PERSONA, type PersonaId } from "../catalogue/personas";
+import { allDemoGroups, type DemoGroup } from "../messaging/demo/demoData";
+import { DemoSocialPage } from "../messaging/demo/demoSocialPage";
 import { ProfileEditor } from "../profile/profileEditor";
 import { useDemoLobby, type DemoLobby, type OpenDialog } from "../lobby/demoLobby";
-import { LobbySlotsContext } from "../lobby/slots";
+import { LobbySlotsContext, type LobbySlots } from "../lobby/slots";
 import { VolumeLevelsContext, useVolumeLevelState } from "../lobby/volumeLevels";
 import { lobbySlots } from "./lobbySlots";
+import { AudioDock } from "../audio/audioDock";
+import { useAudioChoices } from "../audio/audioChoices";
+import { useMicrophoneControl, type Microphone } from "../audio/microphoneControl";
+import { useRoomSounds } from "../audio/roomSounds";
+import { VolumeSlider } from "../audio/volumeSlider";
 import { AccountMenu } from "./accountMenu";
 import { dialogTitles } from "./dialogTitles";
 import { NavigationBar, type Tab } from "./navigationBar";
 import { ToastContext, useToast } from "./toast";
 import { VoiceModuleHost } from "./voiceModule";
 
-function DialogContent({ name, person, alias, close, lobby }: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby }) {
+function DialogContent(props: { name: OpenDialog; person: PersonaId; alias: string; close: () => void; lobby: DemoLobby; mic: Microphone }) {
+  const { name, person, alias, close, lobby, mic } = props;
   const fromLobby = lobby.dialogContent(name, person);
   if (fromLobby !== undefined) return fromLobby;
   switch (name) {
     case "appearance":
       return <AppearancePanel />;
     case "settings":
-      return <SettingsDialog>{lobby.settingsControls}</SettingsDialog>;
+      return <SettingsDialog mic={mic}>{lobby.settingsControls}</SettingsDialog>;
     case "alerts":
       return <p>{translate("В демо нет новых уведомлений.")}</p>;
     case "profile":
@@ -46,6 +54,31 @@ export function PageShell() {
   const [profilePerson, setProfilePerson] = useState<PersonaId>(OWN_PERSONA);
   const [alias, setAlias] = useState("");
   const [toast, showToast, clearToast] = useToast();
+  const [demoGroup, setDemoGroup] = useState<DemoGroup>(() => allDemoGroups()[0]);
+  const [demoPersona, setDemoPersona] = useState<PersonaId>("anya");
+  const audio = useAudioChoices();
+  const microphone = useMicrophoneControl(showToast, mode !== undefined);
+  // The call the user is in, as the lobby reports it: entering and leaving it sound.
+  const [soundCall, setSoundCall] = useState<string | undefined>(undefined);
+  useRoomSounds(soundCall);
+  const slots = useMemo<LobbySlots>(
+    () => ({
+      ...lobbySlots,
+      // "Личное сообщение" in a persona's profile opens that persona's thread.
+      directMessage: setDemoPersona,
+      microphone: {
+        on: microphone.mic,
+        speaking: microphone.speaking,
+        off: microphone.stop,
+        waveRef: (element) => {
+          microphone.element.current = element;
+        },
+      },
+      roomSound: setSoundCall,
+      volumeSlider: (props) => <VolumeSlider {...props} />,
+    }),
+    [microphone],
+  );
 
   const closeDialog = useCallback(() => setDialog(""), []);
   const openProfile = useCallback((person: PersonaId) => {
@@ -71,7 +104,7 @@ export function PageShell() {
     showToast,
     clearToast,
     openProfile,
-    slots: lobbySlots,
+    slots,
   });
 
   const paused = dialog !== "" || accountOpen;
@@ -92,7 +125,7 @@ export function PageShell() {
 
   return (
     <ToastContext.Provider value={showToast}>
-      <LobbySlotsContext.Provider value={lobbySlots}>
+      <LobbySlotsContext.Provider value={slots}>
         <VolumeLevelsContext.Provider value={volumeLevels}>
           <div class="app">
             {mode === undefined ? (
@@ -121,7 +154,9 @@ export function PageShell() {
                 </header>
                 {lobby.callBar}
                 {navigation}
-                <div class="accountDock">{accountMenu}</div>
+                <AudioDock audio={audio} mic={microphone} connected={lobby.call !== undefined}>
+                  {accountMenu}
+                </AudioDock>
                 {lobby.roomView}
                 {tab === "home" && lobby.feed}
               </>
@@ -133,10 +168,29 @@ export function PageShell() {
                 setTab={setTab}
                 navigation={navigation}
                 accountMenu={accountMenu}
+                audio={audio}
+                microphone={microphone}
                 paused={paused}
                 setAlias={setAlias}
                 editProfile={() => openProfile(OWN_PERSONA)}
                 demoRoomsFeed={lobby.feed}
+              />
+            )}
+            {(tab === "groups" || tab === "messages") && mode !== "live" && (
+              <DemoSocialPage
+                key={tab}
+                tab={tab}
+                group={demoGroup}
+                setGroup={setDemoGroup}
+                persona={demoPersona}
+                setPersona={setDemoPersona}
+                busy={lobby.busy}
+                openProfile={openProfile}
+                startDirectCall={lobby.startDirectCall}
+                joinGroupChannel={() => lobby.joinGroupChannel({ key: demoGroup.key, title: demoGroup.title, channel: demoGroup.inChannel })}
+                inGroupCall={lobby.call?.room.key === `group-${demoGroup.key}`}
+                openRecruit={lobby.openRecruit}
+                recruiting={lobby.call?.room.open === true}
               />
             )}
             {lobby.aboutDialog}
@@ -153,7 +207,7 @@ export function PageShell() {
                 }
                 close={closeDialog}
               >
-                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} />
+                <DialogContent name={dialog} person={profilePerson} alias={alias} close={closeDialog} lobby={lobby} mic={microphone} />
               </ModalDialog>
             )}
             {toast && (

@@ -1,0 +1,242 @@
+// The real program's sound settings on a private PulseAudio server with two null sinks ("Alpha", the
+// default, and "Beta") and a sine source as the microphone: the device list, the test tone on the chosen
+// output heard on that sink's monitor, and the choice found again after a restart on the same home.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, openSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { startDisplay, launch, openMainPage, x11 } from "./harness.mjs";
+import { waitFor } from "./cdp.mjs";
+
+const executable = process.env.MORVAST_PROGRAM;
+const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots");
+const RATE = 48000;
+let display;
+let pulse;
+let pulseHome;
+let server;
+let home;
+let awake = [];
+
+async function startPulse() {
+  pulseHome = mkdtempSync(join(tmpdir(), "morvast-pulse-"));
+  const socket = join(pulseHome, "native");
+  const child = spawn(
+    "pulseaudio",
+    [
+      "-n",
+      "--daemonize=no",
+      "--exit-idle-time=-1",
+      "--disable-shm=yes",
+      "--use-pid-file=no",
+      "-L",
+      `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+      "-L",
+      "module-null-sink sink_name=Alpha sink_properties=device.description=Alpha",
+      "-L",
+      "module-null-sink sink_name=Beta sink_properties=device.description=Beta",
+      "-L",
+      "module-sine-source source_name=Voice source_properties=device.description=Voice frequency=440",
+    ],
+    { env: { ...process.env, HOME: pulseHome, XDG_RUNTIME_DIR: pulseHome }, stdio: "ignore" },
+  );
+  server = `unix:${socket}`;
+  await waitFor(() => {
+    try {
+      return execFileSync("pactl", ["--server", server, "info"]).toString().includes("Default Sink: Alpha");
+    } catch {
+      return false;
+    }
+  }, { what: "PulseAudio" });
+  return child;
+}
+
+// Plays silence into a sink for the whole run: a monitor of an idle sink that wakes up hands its
+// recorder only the first few milliseconds of the new sound.
+function keepAwake(sink) {
+  return spawn("pacat", ["--server", server, "-p", "-d", sink, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1"], {
+    stdio: [openSync("/dev/zero", "r"), "ignore", "ignore"],
+  });
+}
+
+// Records one sink's monitor as 48 kHz mono samples until stopped. A monitor delivers from the first
+// sound on, and the recorder needs a moment to start and to hand over what it holds.
+function record(sink) {
+  const child = spawn("parec", ["--server", server, "-d", `${sink}.monitor`, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1", "--latency-msec=50"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const chunks = [];
+  child.stdout.on("data", (chunk) => chunks.push(chunk));
+  return {
+    async stop() {
+      child.kill("SIGINT");
+      await new Promise((done) => child.on("exit", done));
+      const bytes = Buffer.concat(chunks);
+      const samples = new Float64Array(Math.floor(bytes.length / 2));
+      for (let i = 0; i < samples.length; i++) samples[i] = bytes.readInt16LE(i * 2) / 32768;
+      return samples;
+    },
+  };
+}
+
+// Strength of one frequency in a window (Goertzel), as an amplitude.
+function strength(samples, from, length, frequency) {
+  const w = (2 * Math.PI * frequency) / RATE;
+  let s1 = 0;
+  let s2 = 0;
+  for (let i = from; i < from + length; i++) {
+    const s = samples[i] + 2 * Math.cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return (2 * Math.sqrt(s1 * s1 + s2 * s2 - 2 * Math.cos(w) * s1 * s2)) / length;
+}
+
+// The notes heard, one per 20 ms window that carries a clear tone: 523, 659 or nothing.
+function notes(samples) {
+  const window = RATE / 50;
+  const heard = [];
+  for (let from = 0; from + window <= samples.length; from += window) {
+    const low = strength(samples, from, window, 523);
+    const high = strength(samples, from, window, 659);
+    if (Math.max(low, high) > 0.004) heard.push(low > high ? 523 : 659);
+  }
+  return heard;
+}
+
+const peak = (samples) => samples.reduce((most, sample) => Math.max(most, Math.abs(sample)), 0);
+
+// Closes the main window the way its close button does, so that the engine writes page storage out.
+async function quit(program, page) {
+  await page.evaluate(`window.__MORVAST_IPC__.invoke("window_action", { action: "close" }).catch(() => null), null`).catch(() => null);
+  const ended = await Promise.race([program.exited, new Promise((done) => setTimeout(() => done(null), 10000))]);
+  if (!ended) await program.stop();
+}
+
+async function startProgram() {
+  const program = await launch(executable, { display: display.display, home });
+  home = program.home;
+  const page = await openMainPage(program);
+  return { program, page };
+}
+
+// Through the welcome gate once: the record is stored and the page loaded again.
+async function passWelcome(page) {
+  await page.evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"female"}')`);
+  await page.evaluate("location.reload()");
+  await waitFor(() => page.evaluate(`document.readyState === "complete" && document.querySelector(".accountDock") !== null`), { what: "the frame" });
+}
+
+async function openSoundSettings(page) {
+  await page.evaluate(`document.querySelector(".accountMenu .account").click()`);
+  await waitFor(() => page.evaluate(`document.querySelector(".accountOptions") !== null`), { what: "the account menu" });
+  await page.evaluate(`[...document.querySelectorAll(".accountOptions button")].find((b) => b.textContent.includes("Настройки")).click()`);
+  await waitFor(() => page.evaluate(`document.querySelector(".deviceButtons") !== null`), { what: "the sound settings" });
+}
+
+const outputChooser = (page) =>
+  page.evaluate(`(() => {
+    const select = document.querySelectorAll("dialog select")[1];
+    return { value: select.value, chosen: select.selectedOptions[0]?.text, options: [...select.options].map((o) => o.text), disabled: select.disabled };
+  })()`);
+
+const pressButton = (page, text) =>
+  page.evaluate(`[...document.querySelectorAll(".deviceButtons button")].find((b) => b.textContent === ${JSON.stringify(text)}).click()`);
+
+const buttonsIdle = (page) => page.evaluate(`[...document.querySelectorAll(".deviceButtons button")].every((b) => !b.disabled)`);
+
+async function refresh(page) {
+  await pressButton(page, "Обновить список");
+  await waitFor(() => buttonsIdle(page), { what: "the refresh to end" });
+}
+
+// Presses the test button while both monitors record; returns what each sink played.
+async function testTone(page) {
+  const alpha = record("Alpha");
+  const beta = record("Beta");
+  await new Promise((done) => setTimeout(done, 800));
+  await pressButton(page, "Проверить звук");
+  await new Promise((done) => setTimeout(done, 200));
+  await waitFor(() => buttonsIdle(page), { what: "the test tone to end" });
+  await new Promise((done) => setTimeout(done, 2500));
+  return { alpha: await alpha.stop(), beta: await beta.stop(), status: await page.evaluate(`document.querySelector('dialog [role="status"]')?.textContent ?? ""`) };
+}
+
+// The screen once the page has drawn its last change and two pictures in a row agree.
+async function screenshot(page, name) {
+  mkdirSync(shots, { recursive: true });
+  await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  const grab = () => execFileSync("import", ["-window", "root", "rgb:-"], { env: { ...process.env, DISPLAY: display.display }, maxBuffer: 64 << 20 });
+  let last = grab();
+  await waitFor(() => {
+    const now = grab();
+    const same = now.equals(last);
+    last = now;
+    return same;
+  }, { interval: 250, what: `the screen to settle for ${name}` });
+  x11(display.display, "import", ["-window", "root", join(shots, `${name}.png`)]);
+}
+
+function assertToneOnBeta({ alpha, beta, status }) {
+  assert.equal(status, "", "no failure shown");
+  const heard = notes(beta);
+  const first = heard.indexOf(523);
+  const second = heard.indexOf(659);
+  assert.ok(first >= 0, `523 Hz on Beta (heard ${heard.join(" ")}; peaks Beta ${peak(beta)}, Alpha ${peak(alpha)}, ${beta.length} samples)`);
+  assert.ok(second > first, `659 Hz after 523 Hz on Beta (heard ${heard.join(" ")})`);
+  assert.ok(heard.filter((note) => note === 523).length >= 5, "about 0.2 s of 523 Hz");
+  assert.ok(peak(alpha) < 0.001, `Alpha silent (peak ${peak(alpha)})`);
+}
+
+before(async () => {
+  display = await startDisplay();
+  pulse = await startPulse();
+  process.env.PULSE_SERVER = server;
+  awake = ["Alpha", "Beta"].map(keepAwake);
+});
+
+after(async () => {
+  for (const child of awake) child.kill();
+  pulse?.kill();
+  display?.stop();
+  if (pulseHome) rmSync(pulseHome, { recursive: true, force: true });
+});
+
+test("Refresh lists the system's devices; the test tone plays on the chosen output only", async () => {
+  const { program, page } = await startProgram();
+  try {
+    await passWelcome(page);
+    await openSoundSettings(page);
+    await refresh(page);
+    const listed = await outputChooser(page);
+    assert.equal(listed.disabled, false, "the output can be chosen");
+    assert.ok(listed.options.includes("Alpha") && listed.options.includes("Beta"), `both sinks listed: ${listed.options}`);
+    await page.evaluate(`(() => {
+      const select = document.querySelectorAll("dialog select")[1];
+      select.value = [...select.options].find((o) => o.text === "Beta").value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    })()`);
+    assert.equal((await outputChooser(page)).chosen, "Beta");
+    assert.equal(await page.evaluate(`localStorage.getItem("morvast.output.label")`), "Beta");
+    await screenshot(page, "audio-settings-beta");
+    assertToneOnBeta(await testTone(page));
+  } finally {
+    await quit(program, page);
+  }
+});
+
+test("after a restart on the same home, Refresh finds Beta again by itself and the tone plays there", async () => {
+  const { program, page } = await startProgram();
+  try {
+    await waitFor(() => page.evaluate(`document.querySelector(".accountDock") !== null`), { what: "the frame" });
+    await openSoundSettings(page);
+    await refresh(page);
+    assert.equal((await outputChooser(page)).chosen, "Beta", "Beta chosen by itself");
+    await screenshot(page, "audio-settings-after-restart");
+    assertToneOnBeta(await testTone(page));
+  } finally {
+    await program.stop();
+  }
+});

@@ -1,0 +1,59 @@
+// Types of the service for the TypeScript tests that start it.
+export interface Player {
+  id: string;
+  code: string;
+  name: string;
+  joined: boolean;
+  blocked: boolean;
+}
+
+export interface RecordedRequest {
+  method: string;
+  path: string;
+  route: string;
+  tokenLeft: boolean;
+  headers: Record<string, string | string[] | undefined>;
+  body: Record<string, unknown> | undefined;
+}
+
+export interface HookRule {
+  route?: string;
+  action?: string;
+  delayMs?: number;
+  stall?: boolean;
+  answer?: "not-json" | "null";
+  refuse?: string;
+  status?: number;
+  drop?: boolean;
+  times?: number;
+}
+
+export interface VoiceService {
+  store: {
+    players: Player[];
+    threads: { id: number; posts: { id: number; sender: string; text: string; photo: string; nonce: string }[] }[];
+    quota: number;
+    cutoff: number | undefined;
+    calls: Record<string, unknown>;
+    now: () => number;
+  };
+  recorder: {
+    requests: RecordedRequest[];
+    bodies(route: string, action?: string): Record<string, unknown>[];
+    violations(): string[];
+    clear(): void;
+  };
+  hooks: { add(rule: HookRule): void; clear(): void };
+  port: number;
+  endpoint: string;
+  act(route: string, code: string, action: string, fields?: Record<string, unknown>): Record<string, unknown>;
+  close(): Promise<void>;
+}
+
+export const VOICE_HOST_PORT: number;
+export function startVoiceService(options?: {
+  tls?: { cert: string | Buffer; key: string | Buffer };
+  port?: number;
+  host?: string;
+  token?: string;
+}): Promise<VoiceService>;
