@@ -2,14 +2,9 @@
 // call to the session. Polling and the actions share one counter, so a reply that was overtaken by a
 // newer step is dropped.
 
-export interface Ring {
-  /** The direct call's id. */
-  id: string;
-  /** The other person's name. */
-  name: string;
-  incoming: boolean;
-  accepted: boolean;
-}
+import type { Ring } from "../../main/messaging/ringDialog";
+
+export type { Ring };
 
 export type RingAction = "ringState" | "dial" | "answer" | "hangup";
 
