@@ -214,7 +214,7 @@ describe("room votes", () => {
     { id: "u2", name: "Макс" },
   ];
 
-  it.each([
+  it.each<{ name: string; votes: Record<string, number>; players: typeof players; heading: string }>([
     { name: "two of two for one game", votes: { u1: CS2, u2: CS2 }, players, heading: "Все выбрали Counter-Strike 2" },
     { name: "one of one", votes: { u1: CS2 }, players: players.slice(0, 1), heading: "Игры на вечер" },
   ])("heading: $name", ({ votes, players: list, heading }) => {
@@ -254,7 +254,7 @@ describe("room invites", () => {
   it("a code panel issues at once and shows the formatted code", async () => {
     const issue = vi.fn(async () => "ABCDEFGHJKMN");
     const host = mount(<RoomInvites editProfile={() => {}} issue={issue} />);
-    await act(async () => [...host.querySelectorAll(".inviteActions button")].find((b) => b.textContent === "Добавить по коду")?.click());
+    await act(async () => [...host.querySelectorAll<HTMLButtonElement>(".inviteActions button")].find((b) => b.textContent === "Добавить по коду")?.click());
     expect(host.querySelector(".roomCode")?.textContent).toBe("ABCD-EFGH-JKMN");
     expect(buttons(host)).toContain("Создать новый код");
     expect(issue).toHaveBeenCalledTimes(1);
