@@ -247,7 +247,7 @@ describe("room invites", () => {
     { name: "code panel", button: "Добавить по коду" },
   ])("the demo shows the demo text in the $name", ({ button }) => {
     const host = mount(<RoomInvites editProfile={() => {}} />);
-    act(() => [...host.querySelectorAll(".inviteActions button")].find((b) => b.textContent === button)?.click());
+    act(() => [...host.querySelectorAll<HTMLButtonElement>(".inviteActions button")].find((b) => b.textContent === button)?.click());
     expect(host.querySelector(".invitePanel")?.textContent).toBe(refusalTexts.demo);
   });
 
