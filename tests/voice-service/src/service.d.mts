@@ -44,6 +44,12 @@ export interface VoiceService {
     clear(): void;
   };
   hooks: { add(rule: HookRule): void; clear(): void };
+  controls: {
+    /** A ring from one player to another; answers the ring's id. */
+    ring(fromId: string, toId: string): string;
+    endRing(id: string): boolean;
+    expireRoomCode(code: string): boolean;
+  };
   port: number;
   endpoint: string;
   act(route: string, code: string, action: string, fields?: Record<string, unknown>): Record<string, unknown>;

@@ -5,6 +5,7 @@ import { createServer as createHttpsServer } from "node:https";
 import { randomBytes } from "node:crypto";
 import { createHooks } from "./hooks.mjs";
 import { createRecorder, holdsToken } from "./recorder.mjs";
+import { liveControls } from "./live/controls.mjs";
 import { Refusal } from "./refusal.mjs";
 import { roomsActions } from "./routes/rooms.mjs";
 import { socialActions } from "./routes/social.mjs";
@@ -108,6 +109,7 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     store,
     recorder,
     hooks,
+    controls: liveControls(store),
     port: bound,
     // Runs an action as the player with that code, as if that player's client had sent it.
     act(route, code, action, fields = {}) {

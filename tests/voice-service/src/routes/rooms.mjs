@@ -1,4 +1,5 @@
 // Actions of the /rooms route that this service answers; further actions are added to the same table.
+import { ringActions } from "../live/rings.mjs";
 import { caller, refuse } from "../refusal.mjs";
 
 const genders = new Set(["male", "female", "other", "private"]);
@@ -23,4 +24,5 @@ export const roomsActions = {
     store.feedback.push({ from: player.id, ...body });
     return {};
   },
+  ...ringActions,
 };
