@@ -2,7 +2,7 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Send } from "lucide-preact";
 import { translate } from "../../main/i18n";
 import { useLobbySlots } from "../../main/lobby/slots";
-import type { RoomMessage } from "../rooms/liveRoom";
+import type { RoomMessage } from "../session/records";
 import { CHAT_LIMIT, outgoingChat, sendChat } from "./chatRules";
 
 export interface RoomChatProps {

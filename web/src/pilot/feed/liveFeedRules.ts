@@ -1,23 +1,16 @@
 // The live feed's own rules: what it shows of the rooms the session hands in, and how its filters move.
 import type { PurposeId } from "../../main/catalogue/personas";
-import type { LiveRoom } from "../rooms/liveRoom";
+import type { LiveRoom } from "../session/records";
+import { DEFAULT_FILTERS, type BrowseFilters } from "../session/voiceSession";
 
-export interface LiveFilters {
-  /** App id, 0 for every game. */
-  game: number;
-  /** 2 to 8 seats, 0 for any. */
-  capacity: number;
-  purpose: PurposeId | "";
-  /** 0-based page of the table. */
-  page: number;
-}
-
-export const defaultLiveFilters: Readonly<LiveFilters> = { game: 0, capacity: 0, purpose: "", page: 0 };
+/** {game (0 = all), capacity (0 = any), purpose (empty = any), page (0-based table page)}. */
+export type LiveFilters = BrowseFilters;
+export const defaultLiveFilters = DEFAULT_FILTERS;
 
 /** Applied on every render, whatever the service already filtered. */
 export function liveRoomMatches(room: LiveRoom, filters: LiveFilters): boolean {
   if (filters.game !== 0 && !room.tags.includes(filters.game)) return false;
-  if (filters.purpose !== "" && !room.purposes.includes(filters.purpose)) return false;
+  if (filters.purpose !== "" && !room.purposes.includes(filters.purpose as PurposeId)) return false;
   return filters.capacity === 0 || filters.capacity === room.capacity;
 }
 

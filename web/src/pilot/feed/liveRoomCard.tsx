@@ -5,7 +5,7 @@ import { translate } from "../../main/i18n";
 import { CreatorMark, RoomDetailsButton, StarScore } from "../../main/lobby/personBadges";
 import { PurposeList } from "../../main/lobby/purposes";
 import { initialAvatar } from "../../shared/avatar";
-import type { LiveRoom } from "../rooms/liveRoom";
+import type { LiveRoom } from "../session/records";
 
 export interface LiveRoomCardProps {
   room: LiveRoom;

@@ -2,6 +2,7 @@ import type { VNode } from "preact";
 import { useState } from "preact/hooks";
 import { Hash, Plus, RadioTower, SlidersHorizontal } from "lucide-preact";
 import { allGames, gameName } from "../../main/catalogue/games";
+import { purposeCatalogue } from "../../main/catalogue/personas";
 import { ModalDialog } from "../../main/components/modalDialog";
 import { translate } from "../../main/i18n";
 import type { RoomFormRecord } from "../../main/lobby/demoRoomDirectory";
@@ -14,7 +15,7 @@ import { RoomsTable } from "../../main/lobby/roomsTable";
 import { useLobbySlots } from "../../main/lobby/slots";
 import { ViewToggle } from "../../main/lobby/viewToggle";
 import { RoomCodeDialog } from "../invites/roomCodeDialog";
-import type { LiveRoom } from "../rooms/liveRoom";
+import type { LiveRoom } from "../session/records";
 import { changeFilters, defaultLiveFilters, emptyCardText, feedRooms, frontCardIndex, liveFiltersActive, type LiveFilters } from "./liveFeedRules";
 import { LiveRoomCard } from "./liveRoomCard";
 
@@ -59,7 +60,8 @@ export interface LiveRoomsFeedProps {
 type FeedDialog = "" | "code" | "create" | "filters";
 
 function asRoomFilters(filters: LiveFilters): RoomFilters {
-  return { ...defaultRoomFilters, game: filters.game, capacity: filters.capacity, purpose: filters.purpose };
+  const purpose = purposeCatalogue.find((entry) => entry.id === filters.purpose)?.id ?? "";
+  return { ...defaultRoomFilters, game: filters.game, capacity: filters.capacity, purpose };
 }
 
 function EmptyCard({ filters, setFilters, browsing }: Pick<LiveRoomsFeedProps, "filters" | "setFilters" | "browsing">) {

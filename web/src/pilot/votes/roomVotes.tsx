@@ -5,7 +5,7 @@ import { GameIcon } from "../../main/catalogue/gameViews";
 import { translate } from "../../main/i18n";
 import { useLobbySlots } from "../../main/lobby/slots";
 import { VoteAside } from "../../main/lobby/voteAside";
-import type { LiveRoom } from "../rooms/liveRoom";
+import type { LiveRoom } from "../session/records";
 import { ballotsFor, candidateGames, checkedGame, ownVote, roomBallots, voteButtonDisabled, voteButtonLabel, voteHeading } from "./voteRules";
 
 export interface RoomVotesProps {

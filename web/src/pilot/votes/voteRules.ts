@@ -1,6 +1,6 @@
 // What the room's vote shows, computed from the newest room record alone.
 import { allGames } from "../../main/catalogue/games";
-import type { LiveRoom } from "../rooms/liveRoom";
+import type { LiveRoom } from "../session/records";
 
 /** The room's games, then every ballot, then the catalogue; each game once, at its first place. */
 export function candidateGames(room: Pick<LiveRoom, "tags" | "votes">, catalogue: readonly number[] = allGames): number[] {

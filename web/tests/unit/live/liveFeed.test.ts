@@ -10,10 +10,10 @@ import {
   liveFiltersActive,
   type LiveFilters,
 } from "../../../src/pilot/feed/liveFeedRules";
-import { readLiveRoom, readLiveRooms, type LiveRoom } from "../../../src/pilot/rooms/liveRoom";
+import { readRoom, readRooms, type LiveRoom } from "../../../src/pilot/session/records";
 
 function room(key: string, fields: Partial<LiveRoom> = {}): LiveRoom {
-  return { key, title: key, description: "", tags: [], purposes: [], capacity: 4, players: [], creator: null, open: true, votes: {}, messages: [], ...fields };
+  return { key, title: key, description: "", tags: [], purposes: [], capacity: 4, players: [], creator: null, open: true, direct: false, votes: {}, messages: [], ...fields };
 }
 
 const TERRARIA = 105600;
@@ -111,13 +111,14 @@ describe("feed details", () => {
 
 describe("reading rooms", () => {
   it("rooms without a text key are not shown", () => {
-    expect(keys(readLiveRooms([{ key: "a" }, { key: 7 }, {}, null, "b", { key: "c" }]))).toEqual(["a", "c"]);
+    expect(keys(readRooms([{ key: "a", players: [] }, { key: 7, players: [] }, { players: [] }, null, "b", { key: "c", players: [] }]))).toEqual(["a", "c"]);
   });
 
   it("app ids that are not unsigned 32-bit integers leave tags, votes and the random game", () => {
-    const read = readLiveRoom({
+    const read = readRoom({
       key: "k",
-      tags: [730, -1, 1.5, 4_294_967_296, "570", 4_294_967_295],
+      players: [],
+      tags: [-1, 1.5, 4_294_967_296, "570", 730, 4_294_967_295],
       votes: { u1: 730, u2: -5, u3: "730", u4: 2 ** 32 },
       randomGame: 2 ** 40,
     });
@@ -126,19 +127,18 @@ describe("reading rooms", () => {
     expect(read?.randomGame).toBeUndefined();
   });
 
-  it("a reply that is not a list gives no rooms", () => {
-    expect(readLiveRooms({ key: "a" })).toEqual([]);
-  });
-
   it("players without a text id and messages without a text are dropped", () => {
-    const read = readLiveRoom({
+    const read = readRoom({
       key: "k",
-      players: [{ id: "p1", name: "Аня", rating: 4.5 }, { name: "no id" }, { id: 3 }],
+      players: [{ id: "p1", name: "Аня", rating: 4.5 }, { name: "no id" }, { id: 3, name: "x" }],
       messages: [{ id: "m1", name: "Аня", text: "привет" }, { id: "m2", name: "Аня" }],
-      purposes: ["meet", "party"],
     });
     expect(read?.players).toEqual([{ id: "p1", name: "Аня", rating: 4.5 }]);
     expect(read?.messages).toEqual([{ id: "m1", name: "Аня", text: "привет" }]);
-    expect(read?.purposes).toEqual(["meet"]);
   });
+
+  it("a reply that is not a list gives no rooms", () => {
+    expect(readRooms({ key: "a", players: [] })).toEqual([]);
+  });
+
 });

@@ -9,7 +9,7 @@ import { RoomChat } from "../../../src/pilot/chat/roomChat";
 import { defaultLiveFilters } from "../../../src/pilot/feed/liveFeedRules";
 import { LiveRoomsFeed, type FeedInterest, type LiveRoomsFeedProps } from "../../../src/pilot/feed/liveRoomsFeed";
 import { RoomCodeDialog } from "../../../src/pilot/invites/roomCodeDialog";
-import type { LiveRoom } from "../../../src/pilot/rooms/liveRoom";
+import type { LiveRoom } from "../../../src/pilot/session/records";
 import { RoomVotes } from "../../../src/pilot/votes/roomVotes";
 
 const hosts: HTMLElement[] = [];
@@ -47,6 +47,7 @@ function room(key: string, fields: Partial<LiveRoom> = {}): LiveRoom {
     players: [{ id: `${key}-p1`, name: "Аня", rating: 4.5, reviews: 2 }],
     creator: `${key}-p1`,
     open: true,
+    direct: false,
     votes: {},
     messages: [],
     ...fields,
