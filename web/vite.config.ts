@@ -36,6 +36,8 @@ const voiceIcons = voiceOnlyIcons(pageSources(resolve(__dirname, "src")));
 export function chunkFor(id: string, icons: ReadonlySet<string> = voiceIcons): string | undefined {
   const path = id.replaceAll("\\", "/");
   if (path.includes("/node_modules/livekit-client/") || path.includes("/src/pilot/")) return "Pilot";
+  // The seats of live calls (faces and remote voices) are drawn only by the voice module.
+  if (/\/src\/main\/audio\/(?:remoteSeat|personView)\./.test(path)) return "Pilot";
   const icon = /\/node_modules\/lucide-preact\/dist\/esm\/icons\/([a-z0-9-]+)\.m?js$/.exec(path);
   if (icon && icons.has(icon[1])) return "Pilot";
   if (

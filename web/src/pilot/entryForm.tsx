@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { FolderOpen, Radio } from "lucide-preact";
+import { FolderOpen, Phone, Radio } from "lucide-preact";
 import { translate } from "../main/i18n";
 import { useLocalProfile } from "../main/profile/profileRecord";
 
@@ -15,8 +15,16 @@ export function codeFromFile(size: number, text: string): string | undefined {
   return /^[0-9a-fA-F]{32}$/.test(trimmed) ? trimmed : undefined;
 }
 
+/** The submit button's rule: a typed code counts by its length alone. */
+export function canSubmit(code: string, joining: boolean): boolean {
+  return code.length === CODE_LENGTH && !joining;
+}
+
 export interface EntryFormProps {
+  live: boolean;
   joining: boolean;
+  /** Pair mode while joining: gives up the attempt. */
+  cancel?: () => void;
   code: string;
   setCode: (code: string) => void;
   setMessage: (message: string) => void;
@@ -24,7 +32,7 @@ export interface EntryFormProps {
 }
 
 /** The live entry form: the name shown in rooms and the personal invitation code. */
-export function EntryForm({ joining, code, setCode, setMessage, submit }: EntryFormProps) {
+export function EntryForm({ live, joining, cancel, code, setCode, setMessage, submit }: EntryFormProps) {
   const { saved } = useLocalProfile();
   const savedName = saved?.name ?? "";
   const [name, setName] = useState(savedName);
@@ -63,23 +71,31 @@ export function EntryForm({ joining, code, setCode, setMessage, submit }: EntryF
       class="invite stack"
       onSubmit={(event) => {
         event.preventDefault();
-        if (code.length === CODE_LENGTH && !joining && name.trim() !== "") submit(name.trim());
+        if (canSubmit(code, joining) && (!live || name.trim() !== "")) submit(name.trim());
       }}
     >
-      <Radio aria-hidden="true" />
-      <h2>{translate("Живые комнаты")}</h2>
-      <p>{translate("Используйте личный файл player. Вход в ленту не подключает к голосу.")}</p>
-      <label>
-        {translate("Ваше имя")}
-        <input
-          required
-          maxLength={NAME_LIMIT}
-          pattern=".*\S.*"
-          placeholder={translate("Имя в комнате")}
-          value={name}
-          onInput={(event) => setName(event.currentTarget.value)}
-        />
-      </label>
+      {live ? <Radio aria-hidden="true" /> : <Phone aria-hidden="true" />}
+      <h2>{translate(live ? "Живые комнаты" : "Звонок по коду")}</h2>
+      <p>
+        {translate(
+          live
+            ? "Используйте личный файл player. Вход в ленту не подключает к голосу."
+            : "Для разговора вдвоём у каждого свой код. Выберите состояние микрофона и наушников внизу слева.",
+        )}
+      </p>
+      {live && (
+        <label>
+          {translate("Ваше имя")}
+          <input
+            required
+            maxLength={NAME_LIMIT}
+            pattern=".*\S.*"
+            placeholder={translate("Имя в комнате")}
+            value={name}
+            onInput={(event) => setName(event.currentTarget.value)}
+          />
+        </label>
+      )}
       <label>
         {translate("Код приглашения")}
         <input
@@ -97,9 +113,14 @@ export function EntryForm({ joining, code, setCode, setMessage, submit }: EntryF
         {translate("Выбрать файл с кодом")}
       </button>
       <input ref={picker} type="file" hidden accept=".txt" onChange={(event) => void readFile(event.currentTarget)} />
-      <button type="submit" class="gold" disabled={code.length !== CODE_LENGTH || joining}>
-        {translate(joining ? "Подключаемся…" : "Открыть ленту")}
+      <button type="submit" class="gold" disabled={!canSubmit(code, joining)}>
+        {translate(joining ? "Подключаемся…" : live ? "Открыть ленту" : "Войти в звонок")}
       </button>
+      {!live && joining && cancel && (
+        <button type="button" onClick={cancel}>
+          {translate("Отменить")}
+        </button>
+      )}
     </form>
   );
 }

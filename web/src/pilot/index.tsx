@@ -1,92 +1,135 @@
 // Entry of the voice module, loaded on demand by the main page.
-import { useState } from "preact/hooks";
-import { Room, type RoomOptions } from "livekit-client";
-import { Lock, X } from "lucide-preact";
-import { translate } from "../main/i18n";
+import { AudioDock } from "../main/audio/audioDock";
+import { useRoomSounds } from "../main/audio/roomSounds";
 import { Brand } from "../main/components/brand";
-import { PREFERENCE_DEFAULTS, readPreference, roomViewOf } from "../main/preferences";
-import { liveLogin, type ServiceAccess } from "../main/service/serviceClient";
-import { ServiceError } from "../main/service/serviceErrors";
+import { translate } from "../main/i18n";
+import { ActiveCallBar } from "../main/lobby/callControls";
+import { RoomDetails } from "../main/lobby/roomDetails";
+import { PREFERENCE_DEFAULTS, roomViewOf, usePreference } from "../main/preferences";
+import { useLocalProfile } from "../main/profile/profileRecord";
 import type { VoiceModuleProps } from "../load/voiceModuleProps";
-import { EntryForm } from "./entryForm";
+import { CallView, ModeLabel, RecruitDialog, SessionToast, SoundSettingsDialog, SwitchDialog, adultLabel } from "./call/callView";
+import { callViewSlots, type DirectCalls } from "./call/slots";
+import { useVoiceSession } from "./session/useVoiceSession";
 import { LiveSocialPage } from "./social/liveSocialPage";
 import "./pilot.css";
 
-const roomOptions: RoomOptions = { adaptiveStream: true, dynacast: true };
+const NO_DIRECT_CALLS: DirectCalls = { ringing: false, ringDialog: null };
+const noDirectCalls = () => NO_DIRECT_CALLS;
 
-export function createRoom(): Room {
-  return new Room(roomOptions);
-}
+/** The voice module: entry, live feed and messaging, the call and its bar. */
+export function VoiceModule(props: VoiceModuleProps) {
+  const { mode, close, tab, setTab, navigation, accountMenu, audio, microphone: mic, paused, setAlias, editProfile, demoRoomsFeed } = props;
+  const { saved } = useLocalProfile();
+  const [view] = usePreference("view", PREFERENCE_DEFAULTS.view);
+  const session = useVoiceSession(mode, {
+    tab,
+    navigate: setTab,
+    close,
+    setAlias,
+    stopMicrophone: mic.stop,
+    micTrack: mic.track,
+    outputDevice: mic.output,
+    savedProfile: saved,
+    tableView: roomViewOf(view) === "table",
+  });
+  const useDirectCalls = callViewSlots.useDirectCalls ?? noDirectCalls;
+  const direct = useDirectCalls({
+    access: session.access,
+    idle: session.access !== undefined && session.phase === "idle",
+    enterRoom: (target) => void session.enterRoom(target),
+  });
+  useRoomSounds(session.connected);
 
-type Phase = "idle" | "joining";
-
-const LOGIN_FAILED = "Откройте приложение MORVAST и проверьте сеть.";
-
-function ModeLabel({ live }: { live: boolean }) {
-  return (
-    <span class="pilotLabel">
-      <Lock aria-hidden="true" />
-      {`${translate(live ? "Живые комнаты" : "Закрытый тест")} · 18+`}
-    </span>
-  );
-}
-
-/** The voice module: the live entry and login, the live messaging tabs, and the way back to the home tab. */
-export function VoiceModule({ mode, close, tab, navigation, accountMenu, setAlias }: VoiceModuleProps) {
-  const [access, setAccess] = useState<ServiceAccess | undefined>(undefined);
-  const [phase, setPhase] = useState<Phase>("idle");
-  const [message, setMessage] = useState("");
-  const [code, setCode] = useState("");
+  const { connected, access, room } = session;
   const live = mode === "live";
   const social = access !== undefined && (tab === "groups" || tab === "messages");
-
-  const login = async (name: string) => {
-    if (phase !== "idle") return;
-    setMessage("");
-    setPhase("joining");
-    try {
-      const tableView = roomViewOf(readPreference("view", PREFERENCE_DEFAULTS.view)) === "table";
-      const result = await liveLogin(code.trim().toUpperCase(), name, tableView);
-      setAccess(result.access);
-      setAlias(result.access.name);
-      setCode("");
-    } catch (error) {
-      setMessage(error instanceof ServiceError ? error.message : translate(LOGIN_FAILED));
-    } finally {
-      setPhase("idle");
-    }
-  };
+  const callBar = session.callBarShown;
+  const { LiveRoomsFeed } = callViewSlots;
+  const busy = session.phase !== "idle" || direct.ringing;
 
   return (
     <div class="pilot" data-mode={mode}>
-      <div class="accountDock">{accountMenu}</div>
-      {access && navigation}
-      {access && tab !== "home" && (
+      <AudioDock
+        audio={audio}
+        mic={mic}
+        connected={connected}
+        recovering={session.phase === "recovering"}
+        onMic={() => session.setMessage("")}
+        onListen={(on) => {
+          if (on) void session.outputSink?.context.resume().catch(() => undefined);
+        }}
+      >
+        {accountMenu}
+      </AudioDock>
+      {(connected || (access && session.phase === "idle")) && navigation}
+      {access && !connected && tab !== "home" && (
         <header>
           <Brand />
-          <ModeLabel live />
+          <ModeLabel text={adultLabel("Живые комнаты")} />
           <span class="ml-auto">{access.name}</span>
         </header>
       )}
-      {social && <LiveSocialPage key={tab} access={access} groups={tab === "groups"} calls={{}} callBusy={phase !== "idle"} />}
-      <div class="callView" hidden={social}>
-        <header>
-          <Brand />
-          <ModeLabel live={live} />
-          {access && <span class="ml-auto">{access.name}</span>}
-          <button type="button" class="round" aria-label={translate("Закрыть")} title={translate("Закрыть")} onClick={close}>
-            <X aria-hidden="true" />
-          </button>
-        </header>
-        {live && !access && (
-          <EntryForm joining={phase === "joining"} code={code} setCode={setCode} setMessage={setMessage} submit={(name) => void login(name)} />
-        )}
-      </div>
-      {message && (
-        <div class="toast" role="alert">
-          {message}
-        </div>
+      {social && (
+        <LiveSocialPage
+          key={tab}
+          access={access}
+          groups={tab === "groups"}
+          calls={session.calls}
+          current={room && { group: room.group, players: room.players.map((player) => player.name), open: room.open, canManage: session.manages }}
+          callBusy={busy}
+          dial={direct.dial}
+          enterCall={(group) => {
+            setTab("home");
+            void session.enterRoom({ group });
+          }}
+          backToCall={() => setTab("lobby")}
+          openRecruit={() => session.setDialogs({ recruitOpen: true })}
+        />
       )}
+      {callBar && (
+        <>
+          <ActiveCallBar title={room?.title || translate("Звонок по коду")} back={() => setTab("lobby")} leave={() => session.leave()} />
+          <header>
+            <Brand />
+            {tab === "home" && live && (
+              <button type="button" class="fold" onClick={() => session.setFold(!session.foldLive)}>
+                {translate(session.foldLive ? "Демо-карточки" : "Живые комнаты")}
+              </button>
+            )}
+          </header>
+        </>
+      )}
+      {callBar && tab === "home" && (!live || !session.foldLive ? demoRoomsFeed : access && LiveRoomsFeed && (
+        <LiveRoomsFeed
+          access={access}
+          rooms={session.rooms.filter((entry) => entry.key !== room?.key)}
+          total={session.total}
+          filters={session.filters}
+          setFilters={(filters) => session.setFilters(filters)}
+          browsing
+          join={(target) => {
+            if ("key" in target) session.setDialogs({ switchTarget: target.key });
+          }}
+          paused={paused || session.switchTarget !== undefined || session.soundSettingsOpen}
+        />
+      ))}
+      {session.detailsOpen && room && <RoomDetails room={room} close={() => session.setDialogs({ detailsOpen: false })} />}
+      <RecruitDialog session={session} />
+      <SwitchDialog session={session} />
+      <CallView
+        session={session}
+        mic={mic}
+        sound={audio.sound}
+        paused={paused}
+        ringing={direct.ringing}
+        editProfile={editProfile}
+        hidden={callBar || social}
+        closeModule={close}
+      />
+      {direct.ringDialog}
+      <SoundSettingsDialog session={session} mic={mic} />
+      <SessionToast session={session} />
     </div>
   );
 }

@@ -70,7 +70,7 @@ describe("voice module", () => {
         })),
       };
     });
-    expect(seen.exports).toEqual(expect.arrayContaining(["createRoom", "VoiceModule"]));
+    expect(seen.exports).toEqual(expect.arrayContaining(["VoiceModule"]));
     expect(seen.sheetRules).toBeGreaterThan(0);
 
     const pilotLinks = seen.links.filter((link) => link.href.startsWith("/assets/Pilot-"));
@@ -100,7 +100,7 @@ describe("voice module", () => {
     expect(first).toMatch(/Unable to preload CSS/);
     await page.unroute("**/assets/Pilot-*.css");
     const second = await page.evaluate(async () => Object.keys(await window.morvastPages!.loadVoiceModule()));
-    expect(second).toContain("createRoom");
+    expect(second).toContain("VoiceModule");
     await page.close();
   });
 });

@@ -9,7 +9,7 @@ function standIn(failures: number) {
   vi.doMock(pilotPath, () => {
     loads.count += 1;
     if (loads.count <= failures) throw new Error("Unable to preload CSS for /assets/Pilot.css");
-    return { createRoom: () => "room" };
+    return { VoiceModule: "module" };
   });
   return loads;
 }
@@ -27,7 +27,7 @@ describe("loadVoiceModule", () => {
     expect(first).toBe(second);
     expect(await loadVoiceModule()).toBe(first);
     expect(loads.count).toBe(1);
-    expect(first.createRoom()).toBe("room");
+    expect(first.VoiceModule).toBe("module");
   });
 
   it("fails with the load's error and tries again on the next call", async () => {
@@ -36,7 +36,7 @@ describe("loadVoiceModule", () => {
     // The test runner wraps the stand-in's error in its own; the rejection is what matters.
     await expect(loadVoiceModule()).rejects.toThrow();
     const module = await loadVoiceModule();
-    expect(module.createRoom()).toBe("room");
+    expect(module.VoiceModule).toBe("module");
     expect(loads.count).toBe(2);
   });
 });

@@ -57,13 +57,13 @@ export interface SessionSink {
   close(): void;
 }
 
-export interface SessionEdges {
+export interface SessionEdges<S extends SessionSink = SessionSink> {
   voiceEndpoint(): Promise<string>;
   liveLogin(code: string, name: string, firstPage: boolean): Promise<LiveLogin>;
   roomsRequest(access: ServiceAccess, action: string, fields?: Record<string, unknown>, grant?: Grant): Promise<Reply>;
   postTicket(endpoint: string, body: Record<string, unknown>, timeoutMs: number): Promise<TicketExchange>;
   createMediaRoom(): MediaRoom;
-  createOutputSink(): SessionSink;
+  createOutputSink(): S;
   welcome(): WelcomeRecord | null;
 }
 
@@ -128,7 +128,7 @@ function settledWithin(promise: Promise<unknown>, ms: number): Promise<void> {
   });
 }
 
-export class VoiceSession {
+export class VoiceSession<S extends SessionSink = SessionSink> {
   phase: Phase = "idle";
   access: ServiceAccess | undefined;
   roomSession: RoomSession | undefined;
@@ -160,7 +160,7 @@ export class VoiceSession {
 
   private loginName = "";
   private media: MediaRoom | undefined;
-  private sink: SessionSink | undefined;
+  private sink: S | undefined;
   private enteredByDirect = false;
   private sentSeq = 0;
   private appliedSeq = 0;
@@ -179,7 +179,7 @@ export class VoiceSession {
 
   constructor(
     readonly mode: VoiceMode,
-    private readonly edges: SessionEdges,
+    private readonly edges: SessionEdges<S>,
     private inputs: SessionInputs,
   ) {
     this.foldLive = mode === "live";
@@ -216,6 +216,10 @@ export class VoiceSession {
     if (before.outputDevice !== next.outputDevice) this.selectOutput();
     if (before.savedProfile !== next.savedProfile) this.sendMetadata();
     if (before.tab !== next.tab || before.tableView !== next.tableView) this.restartPolling();
+  }
+
+  navigate(tab: Tab): void {
+    this.inputs.navigate(tab);
   }
 
   setCode(code: string): void {
@@ -615,7 +619,7 @@ export class VoiceSession {
     );
   }
 
-  get outputSink(): SessionSink | undefined {
+  get outputSink(): S | undefined {
     return this.sink;
   }
 

@@ -1,0 +1,46 @@
+// Binds one voice session to the module's life: the shell's inputs flow in on every drawing, page hide and
+// the module's removal tear it down.
+import { useEffect, useState } from "preact/hooks";
+import { outputSink, type OutputSink } from "../../main/audio/outputSink";
+import { liveLogin, roomsRequest, voiceEndpoint } from "../../main/service/serviceClient";
+import { readWelcomeRecord } from "../../main/welcome/welcomeRecord";
+import { livekitMediaRoom } from "./mediaRoom";
+import { postTicket } from "./ticket";
+import { VoiceSession, type SessionEdges, type SessionInputs, type VoiceMode } from "./voiceSession";
+
+const browserEdges: SessionEdges<OutputSink> = {
+  voiceEndpoint,
+  liveLogin,
+  roomsRequest,
+  postTicket,
+  createMediaRoom: livekitMediaRoom,
+  createOutputSink: outputSink,
+  welcome: readWelcomeRecord,
+};
+
+export type PageSession = VoiceSession<OutputSink>;
+
+export function useVoiceSession(mode: VoiceMode, inputs: SessionInputs): PageSession {
+  const [session] = useState(() => new VoiceSession(mode, browserEdges, inputs));
+  const [, redraw] = useState(0);
+
+  useEffect(() => session.subscribe(() => redraw((count) => count + 1)), [session]);
+
+  useEffect(() => {
+    session.update(inputs);
+  });
+
+  useEffect(() => {
+    const hide = () => session.endSession();
+    const devices = () => session.selectOutput();
+    window.addEventListener("pagehide", hide);
+    navigator.mediaDevices?.addEventListener?.("devicechange", devices);
+    return () => {
+      window.removeEventListener("pagehide", hide);
+      navigator.mediaDevices?.removeEventListener?.("devicechange", devices);
+      session.close();
+    };
+  }, [session]);
+
+  return session;
+}
