@@ -12,6 +12,7 @@ import { RoomChat } from "../chat/roomChat";
 import { LiveRoomsFeed } from "../feed/liveRoomsFeed";
 import type { RoomSession } from "../session/voiceSession";
 import { RoomVotes } from "../votes/roomVotes";
+import "./live.css";
 
 const UNAVAILABLE = "Собеседник недоступен.";
 
