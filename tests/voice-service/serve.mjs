@@ -8,6 +8,8 @@ import { parseArgs } from "node:util";
 import { issueCertificate } from "./src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "./src/service.mjs";
 import { seededPlayers } from "./src/store.mjs";
+import { blockedPairCode, expiredPairCode, pairCodes } from "./src/routes/ticket.mjs";
+import "./media/testing/native-exit.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -33,5 +35,7 @@ const port = values.port !== undefined ? Number(values.port) : tls ? VOICE_HOST_
 const service = await startVoiceService({ tls, port });
 console.log(`Voice service at ${service.endpoint}`);
 for (const player of seededPlayers) console.log(`  ${player.name}: ${player.code}${player.blocked ? " (blocked)" : ""}`);
+for (const { code, pair, role } of pairCodes) console.log(`  pair ${pair} ${role}: ${code}`);
+console.log(`  pair code expired: ${expiredPairCode}, blocked: ${blockedPairCode}`);
 process.on("SIGINT", () => service.close().then(() => process.exit(0)));
 process.on("SIGTERM", () => service.close().then(() => process.exit(0)));

@@ -49,6 +49,21 @@ export interface VoiceService {
     ring(fromId: string, toId: string): string;
     endRing(id: string): boolean;
     expireRoomCode(code: string): boolean;
+    closeRoom(key: string): boolean;
+  };
+  /** Media tokens: the routes issue them, the signalling resolves them. */
+  tokens: {
+    issue(grant: { room: string; identity: string; name?: string; metadata?: string }): string;
+    resolve(token: string): { room: string; identity: string; name: string; metadata: string } | undefined;
+    revoke(token: string): boolean;
+  };
+  /** Controls of the media side. */
+  media: {
+    dropSocket(identity: string, room?: string): number;
+    closeRoom(name: string): number;
+    setV1Enabled(enabled: boolean): void;
+    requests(): { at: number; method: string; path: string; outcome: number | string; identity: string | null }[];
+    rooms(): { name: string; participants: Record<string, unknown>[] }[];
   };
   port: number;
   endpoint: string;

@@ -1,13 +1,19 @@
-// The stand-in voice host: POST /rooms and /social with JSON bodies, over TLS as the proxy reaches it, or
-// over plain HTTP under a token path in place of the proxy.
+// The stand-in voice host: POST /ticket, /rooms and /social with JSON bodies and the media signalling
+// paths under /rtc, over TLS as the proxy reaches it, or over plain HTTP under a token path in place of the
+// proxy.
 import { createServer as createHttpServer } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { randomBytes } from "node:crypto";
+import { createMediaService } from "../media/media-service.mjs";
+import { createTokenRegistry } from "../media/tokens.mjs";
 import { createHooks } from "./hooks.mjs";
 import { createRecorder, holdsToken } from "./recorder.mjs";
 import { liveControls } from "./live/controls.mjs";
 import { Refusal } from "./refusal.mjs";
 import { roomsActions } from "./routes/rooms.mjs";
+import { ticketActions } from "./routes/ticket.mjs";
+import { voiceRoomActions } from "./routes/voiceRooms.mjs";
+import { liveRoomActions } from "./routes/liveRooms.mjs";
 import { socialActions } from "./routes/social.mjs";
 import { createStore } from "./store.mjs";
 
@@ -25,16 +31,37 @@ const replyHeaders = {
  * paths begin with `token`. Routes map a path to its actions; later route modules join through `routes`.
  */
 export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", token, routes = {} } = {}) {
-  const store = createStore();
+  const tokens = createTokenRegistry();
+  const media = createMediaService({ tokens, log: mediaLog });
+  const store = createStore({ tokens, media: media.controls });
   const recorder = createRecorder();
   const hooks = createHooks();
-  const table = { "/rooms": roomsActions, "/social": socialActions, ...routes };
+  const table = {
+    "/ticket": ticketActions,
+    "/rooms": { ...roomsActions, ...voiceRoomActions, ...liveRoomActions },
+    "/social": socialActions,
+    ...routes,
+  };
   const prefix = tls ? "" : (token ?? `/${randomBytes(16).toString("hex")}`);
   const sockets = new Set();
+
+  // The media side reads paths as the voice host sees them: without the plain mode's token.
+  function unprefixed(request) {
+    const url = new URL(request.url ?? "/", "http://service");
+    if (!prefix) return true;
+    if (!url.pathname.startsWith(prefix + "/")) return false;
+    request.url = url.pathname.slice(prefix.length) + url.search;
+    return true;
+  }
 
   async function handle(request, response) {
     const fullPath = new URL(request.url ?? "/", "http://service").pathname;
     const path = prefix && fullPath.startsWith(prefix + "/") ? fullPath.slice(prefix.length) : fullPath;
+    if (path.startsWith("/rtc")) {
+      const originalUrl = request.url;
+      if (unprefixed(request) && media.handleRequest(request, response)) return;
+      request.url = originalUrl;
+    }
     const entry = recorder.record({
       method: request.method,
       path: fullPath,
@@ -63,8 +90,10 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     }
     if (typeof body !== "object" || body === null || Array.isArray(body)) return send(400, { error: "invalid" });
     entry.body = body;
-    const action = typeof body.action === "string" && Object.hasOwn(actions, body.action) ? actions[body.action] : undefined;
-    const hook = hooks.take(path, body.action);
+    // The ticket request is the one body without an action.
+    const name = path === "/ticket" && body.action === undefined ? "ticket" : body.action;
+    const action = typeof name === "string" && Object.hasOwn(actions, name) ? actions[name] : undefined;
+    const hook = hooks.take(path, name);
     if (hook?.refuse) return send(hook.status ?? 403, { error: hook.refuse });
     if (!action) return send(400, { error: "invalid" });
     let status = 200;
@@ -99,6 +128,9 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     sockets.add(socket);
     socket.on("close", () => sockets.delete(socket));
   });
+  server.on("upgrade", (request, socket, head) => {
+    if (!unprefixed(request) || !media.handleUpgrade(request, socket, head)) socket.destroy();
+  });
   await new Promise((done, fail) => {
     server.once("error", fail);
     server.listen(port, host, done);
@@ -110,6 +142,8 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     recorder,
     hooks,
     controls: liveControls(store),
+    tokens,
+    media: media.controls,
     port: bound,
     // Runs an action as the player with that code, as if that player's client had sent it.
     act(route, code, action, fields = {}) {
@@ -124,10 +158,16 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     // The base address the pages use: the proxy's stand-in in plain mode, the host itself with TLS.
     endpoint: `${scheme}://${host}:${bound}${prefix}`,
     close() {
+      media.close();
       for (const socket of sockets) socket.destroy();
       return new Promise((done) => server.close(() => done()));
     },
   };
+}
+
+// Media lines name rooms and identities, never tokens; they help only when a test fails.
+function mediaLog(line) {
+  if (process.env.VOICE_SERVICE_MEDIA_LOG === "1") console.error(`media: ${line}`);
 }
 
 function readBody(request) {

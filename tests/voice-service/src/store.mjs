@@ -15,7 +15,7 @@ export const TITLE_LIMIT = 36;
 export const TEXT_LIMIT = 1_000;
 export const PAGE_SIZE = 50;
 
-export function createStore({ now = () => Math.floor(Date.now() / 1000) } = {}) {
+export function createStore({ now = () => Math.floor(Date.now() / 1000), tokens, media } = {}) {
   const players = seededPlayers.map((player) => ({ joined: false, blocked: false, ...player }));
   const threads = [];
   let nextThread = 1;
@@ -33,6 +33,12 @@ export function createStore({ now = () => Math.floor(Date.now() / 1000) } = {}) 
     feedback: [],
     rings: createRings(),
     roomCodes: createRoomCodes(),
+    // The media side: its token registry and its controls (absent in stores made without it).
+    tokens,
+    media,
+    // Live voice rooms by key, and the pair calls' people by pair number.
+    liveRooms: new Map(),
+    pairs: new Map(),
 
     playerByCode(code) {
       if (typeof code !== "string") return undefined;

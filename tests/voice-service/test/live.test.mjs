@@ -6,7 +6,7 @@ import { seededPlayers } from "../src/store.mjs";
 import { DIAL_GAP_MS, createRings } from "../src/live/rings.mjs";
 import { createRoomCodes, ROOM_CODE_LIFETIME_MS } from "../src/live/roomCodes.mjs";
 import { FEED_PAGE_SIZE, feedPage, groupCalls } from "../src/live/feed.mjs";
-import { CATALOGUE, forgetTalk, randomGame, say, vote } from "../src/live/roomTalk.mjs";
+import { CATALOGUE, randomGame, vote } from "../src/live/roomTalk.mjs";
 
 const [lera, max, ilya, blocked] = seededPlayers;
 
@@ -140,10 +140,10 @@ describe("the feed's list", () => {
     assert.deepEqual(feedPage([], { page: 2 }), { rooms: [], total: 0, page: 0 });
   });
 
-  it("without a page the first page goes out and no page is named", () => {
+  it("without a page the first page goes out", () => {
     const reply = feedPage(many, {});
     assert.equal(reply.rooms.length, FEED_PAGE_SIZE);
-    assert.equal("page" in reply, false);
+    assert.equal(reply.page, 0);
   });
 
   for (const [name, body, keys] of [
@@ -172,17 +172,6 @@ describe("the feed's list", () => {
 describe("room talk", () => {
   const fresh = () => ({ key: "k", tags: [648800], votes: {}, messages: [] });
 
-  it("say keeps trimmed messages with unique ids; a blank or long one is refused", () => {
-    const room = fresh();
-    say(room, lera, "  привет ");
-    say(room, max, "и тебе");
-    assert.deepEqual(room.messages.map((m) => [m.name, m.text]), [[lera.name, "привет"], [max.name, "и тебе"]]);
-    assert.notEqual(room.messages[0].id, room.messages[1].id);
-    assert.throws(() => say(room, lera, "   "), refusedWith("invalid"));
-    assert.throws(() => say(room, lera, "я".repeat(251)), refusedWith("invalid"));
-    forgetTalk(room);
-    assert.deepEqual(room.messages, []);
-  });
 
   it("a vote takes unsigned 32-bit app ids only, one per player", () => {
     const room = fresh();

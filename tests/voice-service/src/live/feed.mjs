@@ -21,14 +21,14 @@ export function feedMatches(room, filters) {
   return filters.purpose === "" || room.purposes.includes(filters.purpose);
 }
 
-/** {rooms, total, page}; without a page in the request, the first page is answered and no page named. */
+/** {rooms, total, page}; without a page in the request, the first page. */
 export function feedPage(rooms, body) {
   const filters = feedFilters(body);
   const matching = rooms.filter((room) => feedMatches(room, filters));
   const last = Math.max(0, Math.ceil(matching.length / FEED_PAGE_SIZE) - 1);
   const page = Math.min(filters.page ?? 0, last);
   const shown = matching.slice(page * FEED_PAGE_SIZE, (page + 1) * FEED_PAGE_SIZE);
-  return filters.page === undefined ? { rooms: shown, total: matching.length } : { rooms: shown, total: matching.length, page };
+  return { rooms: shown, total: matching.length, page };
 }
 
 /** The voice channels of the caller's groups: thread id to {names, open, guests}. */

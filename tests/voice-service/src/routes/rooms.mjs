@@ -1,5 +1,4 @@
 // Actions of the /rooms route that this service answers; further actions are added to the same table.
-import { ringActions } from "../live/rings.mjs";
 import { caller, refuse } from "../refusal.mjs";
 
 const genders = new Set(["male", "female", "other", "private"]);
@@ -24,5 +23,4 @@ export const roomsActions = {
     store.feedback.push({ from: player.id, ...body });
     return {};
   },
-  ...ringActions,
 };
