@@ -15,6 +15,7 @@ debian_packages=(
   chromium
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
   pulseaudio pulseaudio-utils
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()
@@ -29,5 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-(cd web && npm ci --no-audit --no-fund)
-(cd tests/voice-service && npm ci --no-audit --no-fund)
+# The page packages and the voice service's, only when their package files changed since the last install.
+bash scripts/page-packages.sh web
+bash scripts/page-packages.sh tests/voice-service

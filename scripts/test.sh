@@ -11,6 +11,6 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure --timeout 900 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"
 # Sanitizer and fuzzing build of the native cores (clang).
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DMORVAST_SANITIZE=ON -DMORVAST_FUZZ=ON -DMORVAST_NATIVE_ONLY=ON
+  -DMORVAST_SANITIZE=ON -DMORVAST_FUZZ=ON -DMORVAST_NATIVE_ONLY=ON -DMORVAST_WINDOWS=OFF
 cmake --build build-san --parallel "$(nproc)"
 ctest --test-dir build-san --output-on-failure --timeout 900 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"

@@ -61,7 +61,8 @@ export default defineConfig({
     outDir: process.env.MORVAST_DIST_DIR ?? "dist",
     chunkSizeWarningLimit: 1024,
     emptyOutDir: true,
-    target: "es2022",
+    // The program's engine: Qt 6.4 WebEngine is Chromium 102.
+    target: "chrome102",
     modulePreload: { polyfill: false },
     rollupOptions: {
       input: {

@@ -1,13 +1,11 @@
 #include "overlay/game_detection.hpp"
 
-#include <locale.h>
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <clocale>
-#include <cwctype>
+#include <vector>
 
 #include "base/utf8.hpp"
+#include "overlay/unicode_case.hpp"
 
 namespace morvast_app::overlay {
 namespace {
@@ -15,6 +13,8 @@ namespace {
 constexpr std::array<std::string_view, 4> kGameWindowClasses = {"Valve001", "UnrealWindow",
                                                                 "UnityWndClass", "SDL_app"};
 
+// The install folders of the game stores with "/" for every separator: under its path style a
+// Windows path's \steamapps\common\ reads /steamapps/common/.
 constexpr std::array<std::string_view, 4> kStoreFolders = {"/steamapps/common/", "/epic games/",
                                                            "/gog games/", "/xboxgames/"};
 
@@ -32,26 +32,35 @@ constexpr std::array<std::string_view, 13> kGameFileNames = {"cs2.exe",
                                                              "valorant-win64-shipping.exe",
                                                              "league of legends.exe"};
 
-// Decodes one code point at `i`, advancing past it; a malformed sequence yields U+FFFD.
-char32_t decode(std::string_view s, std::size_t& i) {
-  const text::Utf8Step step = text::decode_utf8(s, i);
-  i += step.length;
-  return step.code_point.value_or(text::kReplacementCharacter);
+// Decodes the whole text; each malformed sequence becomes one U+FFFD.
+std::vector<char32_t> decode_all(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const text::Utf8Step step = text::decode_utf8(s, i);
+    i += step.length;
+    out.push_back(step.code_point.value_or(text::kReplacementCharacter));
+  }
+  return out;
 }
 
-// The C library's Unicode case table, independent of the process's own locale.
-locale_t unicode_ctype() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
+// A capital sigma at `at` is final when a cased letter comes before it and none after it,
+// case-ignorable code points (apostrophes, combining marks, ...) skipped on both sides.
+bool is_final_sigma(const std::vector<char32_t>& text, std::size_t at) {
+  using unicode::CaseClass;
+  std::size_t before = at;
+  while (before > 0 && unicode::case_class(text[before - 1]) == CaseClass::ignorable) --before;
+  if (before == 0 || unicode::case_class(text[before - 1]) != CaseClass::cased) return false;
+  std::size_t after = at + 1;
+  while (after < text.size() && unicode::case_class(text[after]) == CaseClass::ignorable) ++after;
+  return after == text.size() || unicode::case_class(text[after]) != CaseClass::cased;
 }
 
-bool ends_with_final_sigma_context(std::string_view s, std::size_t after) {
-  // A capital sigma ends a word when no letter follows it.
-  if (after >= s.size()) return true;
-  std::size_t i = after;
-  const char32_t next = decode(s, i);
-  const locale_t locale = unicode_ctype();
-  return !(locale ? iswalpha_l(static_cast<wint_t>(next), locale) : std::iswalpha(next));
+// Puts every separator of the style as "/", so that one spelling of the folder rules serves both
+// systems; on POSIX a backslash stays an ordinary character of a name.
+std::string with_canonical_separators(std::string path, PathStyle style) {
+  if (style == PathStyle::windows) std::ranges::replace(path, '\\', '/');
+  return path;
 }
 
 }  // namespace
@@ -61,40 +70,33 @@ bool is_game_window_class(std::string_view class_name) {
 }
 
 std::string lower_case_utf8(std::string_view text) {
+  const std::vector<char32_t> code_points = decode_all(text);
   std::string out;
   out.reserve(text.size());
-  const locale_t locale = unicode_ctype();
-  bool after_letter = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = decode(text, i);
+  for (std::size_t i = 0; i < code_points.size(); ++i) {
+    const char32_t cp = code_points[i];
     if (cp == 0x0130) {
       // Capital I with dot lower-cases to two code points.
       text::append_utf8(U'i', out);
       text::append_utf8(0x0307, out);
     } else if (cp == 0x03A3) {
-      text::append_utf8(after_letter && ends_with_final_sigma_context(text, i) ? 0x03C2 : 0x03C3,
-                        out);
-    } else if (cp < 0x80) {
-      text::append_utf8(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp, out);
+      text::append_utf8(is_final_sigma(code_points, i) ? 0x03C2 : 0x03C3, out);
     } else {
-      text::append_utf8(
-          locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp, out);
+      text::append_utf8(unicode::simple_lower(cp), out);
     }
-    after_letter = locale ? iswalpha_l(static_cast<wint_t>(cp), locale) != 0
-                          : (cp < 0x80 && std::isalpha(static_cast<int>(cp)));
   }
   return out;
 }
 
-bool is_game_program(std::string_view image_path) {
-  const std::string lower = lower_case_utf8(image_path);
+bool is_game_program(std::string_view image_path, PathStyle style) {
+  const std::string path = with_canonical_separators(lower_case_utf8(image_path), style);
   for (const std::string_view folder : kStoreFolders) {
-    if (lower.find(folder) != std::string::npos) return true;
+    if (path.find(folder) != std::string::npos) return true;
   }
-  const std::size_t slash = lower.rfind('/');
+  const std::size_t slash = path.rfind('/');
   const std::string_view file = slash == std::string::npos
-                                    ? std::string_view(lower)
-                                    : std::string_view(lower).substr(slash + 1);
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
   return std::ranges::find(kGameFileNames, file) != kGameFileNames.end();
 }
 

@@ -20,9 +20,17 @@ struct Placement {
 // Window classes of common game engines, compared exactly.
 bool is_game_window_class(std::string_view class_name);
 
+// How a system separates the folders of a path: Windows takes "\\" and "/", POSIX only "/".
+enum class PathStyle { windows, posix };
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::posix;
+#endif
+
 // A program in a game store's install folder, or one of the known game executables. The path
-// is lower-cased first; folders are separated by "/".
-bool is_game_program(std::string_view image_path);
+// is lower-cased first.
+bool is_game_program(std::string_view image_path, PathStyle style = kNativePathStyle);
 
 // Full Unicode lower-casing of UTF-8 text; invalid sequences become U+FFFD.
 std::string lower_case_utf8(std::string_view text);

@@ -179,7 +179,15 @@ test("a first start shows the window bar and the welcome form only, in Russian a
 });
 
 test("a refused age shows the error, and English translates the form and the error at once", async () => {
+  // A fraction, before any gender is chosen, reaches the form's own age error: no bubble of the engine's.
   await click("input[name=age]");
+  xdotool("type", "--delay", "30", "20.5");
+  await click("main.welcome button[type=submit]");
+  await waitFor(async () => (await text("[role=alert]")) === "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.", {
+    what: "the age error for a fraction",
+  });
+  await click("input[name=age]");
+  xdotool("key", "ctrl+a", "BackSpace");
   xdotool("type", "--delay", "30", "17");
   // The gender list by keyboard: the first choice after the disabled prompt.
   xdotool("key", "Tab", "Down");
@@ -346,5 +354,77 @@ test("the appearance dialog switches language and theme at once, on the page and
     await screenshot(name);
     before = state;
     pixelBefore = rootPixel(...backgroundAt);
+  }
+});
+
+// The window's colour at a point, as [red, green, blue] from 0 to 255.
+const rgbAt = (dx, dy) => {
+  const { x, y } = geometry();
+  const text = x11(display.display, "import", ["-window", "root", "-crop", `1x1+${x + dx}+${y + dy}`, "txt:-"]);
+  const top = Number(/^# ImageMagick pixel enumeration: \d+,\d+,(\d+),/.exec(text)[1]);
+  const [, ...channels] = /\((\d+),(\d+),(\d+)/.exec(text.split("\n")[1]);
+  return channels.map((channel) => Math.round((Number(channel) * 255) / top));
+};
+
+// Waits until the window shows the wanted colour at a point; a timeout names the colour it showed instead.
+const pixelBecomes = (point, wanted, what) =>
+  waitFor(
+    () => {
+      const now = rgbAt(...point);
+      if (near(now, wanted)) return true;
+      throw new Error(`${now} instead of ${wanted}`);
+    },
+    { what },
+  );
+
+// The theme's page background, as the page computes it.
+const pageBackground = async () => {
+  const colour = await page.evaluate(`(() => {
+    const probe = document.createElement("i");
+    probe.style.color = "var(--bg)";
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  })()`);
+  return /rgb\((\d+), (\d+), (\d+)\)/.exec(colour).slice(1).map(Number);
+};
+
+// Each theme's backdrop shade, as the dialogs must lay it over the page.
+const shades = {
+  dark: { rgb: [0x0b, 0x07, 0x11], alpha: 0xba / 255 },
+  light: { rgb: [0x38, 0x28, 0x37], alpha: 0x53 / 255 },
+};
+// Equal but for the rounding of the window system's blending.
+const near = (one, other) => one.every((channel, at) => Math.abs(channel - other[at]) <= 3);
+const over = ({ rgb, alpha }, below) => rgb.map((channel, at) => Math.round(channel * alpha + below[at] * (1 - alpha)));
+
+// Every dialog the frame opens, and the way to open it.
+const dialogs = [
+  { name: "profile", open: ["button.account", "#accountOptions button:nth-of-type(1)"] },
+  { name: "settings", open: ["button.account", "#accountOptions button:nth-of-type(2)"] },
+  { name: "appearance", open: ["button.account", "#accountOptions button:nth-of-type(3)"] },
+  { name: "alerts", open: ["nav button:last-of-type"] },
+  { name: "create", open: [".headerAction"] },
+];
+
+test("every dialog, in both themes, lays its theme's shade over the page while it is open", async () => {
+  // Bottom right of the window: flat page background that no dialog, rail or dock covers.
+  const point = [1262, 742];
+  for (const theme of ["light", "dark"]) {
+    if ((await documentState()).theme !== theme) await choose(`.themes button:nth-of-type(${theme === "dark" ? 1 : 2})`);
+    assert.equal((await documentState()).theme, theme);
+    const below = await pageBackground();
+    await pixelBecomes(point, below, `the ${theme} page at the corner`);
+    const expected = over(shades[theme], below);
+    for (const { name, open } of dialogs) {
+      for (const selector of open) await click(selector);
+      await waitFor(() => page.evaluate("!!document.querySelector('dialog[open]')"), { what: `the ${name} dialog` });
+      await screenshot(`dialog-${name}-${theme}`);
+      await pixelBecomes(point, expected, `the ${name} dialog's ${theme} backdrop over ${below}`);
+      xdotool("key", "Escape");
+      await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: `the ${name} dialog to close` });
+      await pixelBecomes(point, below, "the page without the shade");
+    }
   }
 });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "platform/fake/fake_window_system.hpp"
 
 namespace morvast_app::overlay {
@@ -280,13 +281,112 @@ TEST(LowerCase, FullUnicodeWithReplacement) {
   for (const Row& row : rows) EXPECT_EQ(lower_case_utf8(row.in), row.out) << row.in;
 }
 
+TEST(LowerCase, FinalSigmaSkipsCaseIgnorable) {
+  struct Row {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const std::vector<Row> rows = {
+      {"alone", "\xCE\xA3", "\xCF\x83"},
+      {"after an apostrophe after a letter", "\xCE\x91'\xCE\xA3", "\xCE\xB1'\xCF\x82"},
+      {"before an apostrophe and a letter", "\xCE\x91\xCE\xA3'\xCE\x92",
+       "\xCE\xB1\xCF\x83'\xCE\xB2"},
+      {"before an apostrophe at the end", "\xCE\x91\xCE\xA3'", "\xCE\xB1\xCF\x82'"},
+      {"after a digit", "1\xCE\xA3", "1\xCF\x83"},
+      {"before a digit",
+       "\xCE\x91\xCE\xA3"
+       "1",
+       "\xCE\xB1\xCF\x82"
+       "1"},
+      {"after a combining mark on a letter", "\xCE\x91\xCC\x81\xCE\xA3",
+       "\xCE\xB1\xCC\x81\xCF\x82"},
+      {"in a path", "\\\xCE\x9F\xCE\xA3\\", "\\\xCE\xBF\xCF\x82\\"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(lower_case_utf8(row.in), row.out) << row.name;
+}
+
+TEST(LowerCase, TableEdges) {
+  // One code point each, chosen at the edges of the mapping's runs and outside the first plane.
+  struct Row {
+    const char* name;
+    char32_t in;
+    char32_t out;
+  };
+  const std::vector<Row> rows = {
+      {"A", U'A', U'a'},
+      {"Z", U'Z', U'z'},
+      {"after Z", U'[', U'['},
+      {"multiplication sign inside Latin-1 capitals", 0x00D7, 0x00D7},
+      {"capital thorn", 0x00DE, 0x00FE},
+      {"Latin Extended-A pair", 0x0100, 0x0101},
+      {"Latin Extended-A small stays", 0x0101, 0x0101},
+      {"last pair of a run", 0x012E, 0x012F},
+      {"Y with diaeresis", 0x0178, 0x00FF},
+      {"Greek capital omega", 0x03A9, 0x03C9},
+      {"Cyrillic capital io", 0x0401, 0x0451},
+      {"Georgian Mtavruli", 0x1C90, 0x10D0},
+      {"Cherokee", 0x13A0, 0xAB70},
+      {"Roman numeral one", 0x2160, 0x2170},
+      {"circled A", 0x24B6, 0x24D0},
+      {"fullwidth A", 0xFF21, 0xFF41},
+      {"Deseret", 0x10400, 0x10428},
+      {"Adlam", 0x1E900, 0x1E922},
+      {"highest scalar", 0x10FFFF, 0x10FFFF},
+  };
+  for (const Row& row : rows) {
+    std::string in;
+    std::string out;
+    text::append_utf8(row.in, in);
+    text::append_utf8(row.out, out);
+    EXPECT_EQ(lower_case_utf8(in), out) << row.name;
+  }
+}
+
 TEST(GameProgram, LastComponentOrWholePath) {
   EXPECT_TRUE(is_game_program("cs2.exe"));
   EXPECT_TRUE(is_game_program("/opt/x/RUSTCLIENT.EXE"));
   EXPECT_FALSE(is_game_program("/opt/x/rustclient.exe "));
   EXPECT_FALSE(is_game_program("/opt/x/"));
-  // A backslash is an ordinary character in a file name here.
-  EXPECT_FALSE(is_game_program("/opt/x/a\\cs2.exe"));
+}
+
+TEST(GameProgram, SeparatorsOfEachSystem) {
+  struct Row {
+    const char* name;
+    std::string path;
+    PathStyle style;
+    bool game;
+  };
+  const std::vector<Row> rows = {
+      {"steam library", "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Portal 2\\portal2.exe",
+       PathStyle::windows, true},
+      {"steam library in other letter case",
+       "D:\\SteamLibrary\\SteamApps\\COMMON\\Hades\\Hades.exe", PathStyle::windows, true},
+      {"epic games", "C:\\Program Files\\Epic Games\\Fortnite\\FortniteClient.exe",
+       PathStyle::windows, true},
+      {"gog games", "C:\\GOG Games\\Witcher\\witcher.exe", PathStyle::windows, true},
+      {"xbox games", "E:\\XboxGames\\Halo\\Content\\halo.exe", PathStyle::windows, true},
+      {"store folder without its separators", "C:\\steamapps-common\\tool.exe", PathStyle::windows,
+       false},
+      {"store folder as the last component", "C:\\Steam\\steamapps\\common", PathStyle::windows,
+       false},
+      {"CS2.EXE in an unrelated folder", "C:\\Tools\\CS2.EXE", PathStyle::windows, true},
+      {"cs2.exe.bak", "C:\\Tools\\cs2.exe.bak", PathStyle::windows, false},
+      {"known name only as a folder", "C:\\cs2.exe\\launcher.exe", PathStyle::windows, false},
+      {"known name with a prefix", "C:\\Tools\\notvalheim.exe", PathStyle::windows, false},
+      {"extended-length path", "\\\\?\\C:\\Games\\Valheim.exe", PathStyle::windows, true},
+      {"mixed separators in a store folder", "C:\\Games/steamapps\\common/Portal\\portal.exe",
+       PathStyle::windows, true},
+      {"forward slash before the file name", "C:\\Tools\\x/valheim.exe", PathStyle::windows, true},
+      {"forward slash before a name that merely ends like one", "C:\\Tools/x\\my valheim.exe",
+       PathStyle::windows, false},
+      {"backslash is a character of a POSIX name", "/opt/x/a\\cs2.exe", PathStyle::posix, false},
+      {"backslash store folder is no folder on POSIX", "/games\\steamapps\\common\\x",
+       PathStyle::posix, false},
+      {"POSIX store folder", "/games/steamapps/common/x/x.x86_64", PathStyle::posix, true},
+      {"POSIX path read on Windows", "/games/steamapps/common/x/x.exe", PathStyle::windows, true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(is_game_program(row.path, row.style), row.game) << row.name;
 }
 
 TEST(NearestMonitor, PicksLargestOverlapThenClosest) {

@@ -53,7 +53,7 @@ export function VoiceModule(props: VoiceModuleProps) {
   const busy = session.phase !== "idle" || direct.ringing;
 
   return (
-    <div class="pilot" data-mode={mode}>
+    <div class="pilot voiceModule" data-mode={mode}>
       <AudioDock
         audio={audio}
         mic={mic}

@@ -45,39 +45,61 @@ describe("page documents", () => {
   });
 });
 
+const WELCOMED = '{"age":25,"gender":"female"}';
+
+// Opens the main page past the welcome gate; the voice module loads only when the shell asks for it.
+async function openFrame() {
+  const opened = await pages.open("/index.html");
+  await opened.page.evaluate((record) => localStorage.setItem("morvast.intro.v1", record), WELCOMED);
+  await opened.page.reload({ waitUntil: "load" });
+  await opened.page.waitForSelector(".pilotButton");
+  return opened;
+}
+
 describe("voice module", () => {
-  it("loads on demand, its style sheet applied before the module resolves", async () => {
-    const { page, errors } = await pages.open("/index.html");
+  it("is no test hook of the product page", async () => {
+    const { page } = await pages.open("/index.html");
+    expect(await page.evaluate(() => Object.keys(window).filter((name) => name.startsWith("morvast")))).toEqual([]);
+    await page.close();
+  });
+
+  it("loads on demand, its style sheet applied before its view shows", async () => {
+    const { page, errors } = await openFrame();
     const requested: string[] = [];
     page.on("request", (request) => requested.push(new URL(request.url()).pathname));
-    // Hold the module's style sheet back: the import must wait for it.
+    // Hold the module's style sheet back: the view must wait for it.
     await page.route("**/assets/Pilot-*.css", async (route) => {
       await new Promise((done) => setTimeout(done, 400));
       await route.continue();
     });
     expect(requested).toEqual([]);
 
-    const seen = await page.evaluate(async () => {
-      const module = await window.morvastPages!.loadVoiceModule();
-      const pilotSheet = [...document.styleSheets].find((sheet) => /\/assets\/Pilot-/.test(sheet.href ?? ""));
-      return {
-        exports: Object.keys(module),
-        sheetRules: pilotSheet ? pilotSheet.cssRules.length : -1,
-        links: [...document.querySelectorAll("link")].map((link) => ({
-          rel: link.rel,
-          href: new URL(link.href).pathname,
-          crossOrigin: link.getAttribute("crossorigin"),
-        })),
-      };
+    // Records the module sheet's rules at the moment the module's view enters the page.
+    await page.evaluate(() => {
+      const observer = new MutationObserver(() => {
+        if (!document.querySelector(".pilot")) return;
+        const sheet = [...document.styleSheets].find((candidate) => /\/assets\/Pilot-/.test(candidate.href ?? ""));
+        document.body.dataset.pilotRulesAtView = String(sheet ? sheet.cssRules.length : -1);
+        observer.disconnect();
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
     });
-    expect(seen.exports).toEqual(expect.arrayContaining(["VoiceModule"]));
-    expect(seen.sheetRules).toBeGreaterThan(0);
+    await page.click(".pilotButton");
+    await page.waitForSelector('.pilot[data-mode="live"]');
+    expect(Number(await page.evaluate(() => document.body.dataset.pilotRulesAtView))).toBeGreaterThan(0);
 
-    const pilotLinks = seen.links.filter((link) => link.href.startsWith("/assets/Pilot-"));
+    const links = await page.evaluate(() =>
+      [...document.querySelectorAll("link")].map((link) => ({
+        rel: link.rel,
+        href: new URL(link.href).pathname,
+        crossOrigin: link.getAttribute("crossorigin"),
+      })),
+    );
+    const pilotLinks = links.filter((link) => link.href.startsWith("/assets/Pilot-"));
     expect(pilotLinks.map((link) => link.rel).sort()).toEqual(["modulepreload", "stylesheet"]);
     expect(pilotLinks.every((link) => link.crossOrigin === "")).toBe(true);
     // Dependencies the page already has are not added again.
-    const hrefs = seen.links.map((link) => link.href);
+    const hrefs = links.map((link) => link.href);
     expect(new Set(hrefs).size).toBe(hrefs.length);
 
     // Its script and its style sheet, each once (compared by kind: the names' hashes vary).
@@ -89,18 +111,16 @@ describe("voice module", () => {
   });
 
   it("fails when its style sheet cannot load, and loads on the next attempt", async () => {
-    const { page } = await pages.open("/index.html");
+    const { page } = await openFrame();
     await page.route("**/assets/Pilot-*.css", (route) => route.abort());
-    const first = await page.evaluate(() =>
-      window.morvastPages!.loadVoiceModule().then(
-        () => "loaded",
-        (error: unknown) => String(error),
-      ),
-    );
-    expect(first).toMatch(/Unable to preload CSS/);
+    await page.click(".pilotButton");
+    await page.waitForSelector('[role="alert"]');
+    expect(await page.textContent('[role="alert"] p')).toBe("Не удалось подключиться. Проверьте сеть и попробуйте снова.");
+    expect(await page.locator(".pilot").count()).toBe(0);
     await page.unroute("**/assets/Pilot-*.css");
-    const second = await page.evaluate(async () => Object.keys(await window.morvastPages!.loadVoiceModule()));
-    expect(second).toContain("VoiceModule");
+    await page.click('[role="alert"] button');
+    await page.click(".pilotButton");
+    await page.waitForSelector('.pilot[data-mode="live"]');
     await page.close();
   });
 });

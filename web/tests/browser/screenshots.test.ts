@@ -70,20 +70,36 @@ describe("screenshots", () => {
     await page.screenshot({ path: join(SHOTS, `profile-${width}x${height}.png`) });
   });
 
-  it.each([
-    ["Профиль", "profile"],
-    ["Внешний вид", "appearance"],
-    ["Настройки", "settings"],
-  ])("%s dialog", async (label, name) => {
-    for (const theme of ["dark", "light"]) {
-      const page = await openPage({ theme, "intro.v1": '{"age":30,"gender":"male"}' });
-      await page.click("button.account");
-      await page.click(`.accountOptions button:has-text("${label}")`);
-      await page.locator("dialog[open]").waitFor();
-      await page.waitForTimeout(300);
-      const box = await page.locator("dialog[open]").boundingBox();
-      expect(box!.height).toBeLessThanOrEqual(760);
-      await page.screenshot({ path: join(SHOTS, `dialog-${name}-${theme}.png`) });
-    }
+  // Each dialog shows all of its content inside the window, down to the smallest window: nothing cut off and
+  // nothing to scroll to.
+  const DIALOGS = [
+    { label: "Профиль", name: "profile" },
+    { label: "Внешний вид", name: "appearance" },
+    { label: "Настройки", name: "settings" },
+  ];
+  const SIZES = [
+    { width: 1280, height: 760 },
+    { width: 980, height: 640 },
+  ];
+  const CASES = DIALOGS.flatMap((dialog) =>
+    SIZES.flatMap((size) => ["dark", "light"].map((theme) => ({ ...dialog, ...size, theme }))),
+  );
+  it.each(CASES)("$label dialog fits at $width×$height, $theme", async ({ label, name, width, height, theme }) => {
+    const page = await openPage({ theme, "intro.v1": '{"age":30,"gender":"male"}' }, { width, height });
+    await page.click("button.account");
+    await page.click(`.accountOptions button:has-text("${label}")`);
+    await page.locator("dialog[open]").waitFor();
+    await page.waitForTimeout(300);
+    const fit = await page.evaluate(() => {
+      const section = document.querySelector("dialog[open] > section")!;
+      const box = document.querySelector("dialog[open]")!.getBoundingClientRect();
+      return {
+        inside: box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+        hiddenHeight: section.scrollHeight - section.clientHeight,
+        hiddenWidth: section.scrollWidth - section.clientWidth,
+      };
+    });
+    expect(fit).toEqual({ inside: true, hiddenHeight: 0, hiddenWidth: 0 });
+    await page.screenshot({ path: join(SHOTS, `dialog-${name}-${theme}-${width}x${height}.png`) });
   });
 });

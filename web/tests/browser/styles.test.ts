@@ -154,23 +154,89 @@ describe("dialog widths", () => {
   });
 });
 
-// The desktop host's engine lacks :has(); a rule that needs it may only add to what works without it.
-describe("selectors the desktop engine reads", () => {
-  it("uses :has() only inside @supports selector(:has(*))", async () => {
+// The desktop host's engine lacks :has(); the page reads its style sheets as that engine does when every rule
+// that needs :has() is dropped first.
+async function dropHasRules(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const drop = (rules: CSSRuleList, remove: (index: number) => void) => {
+      for (let index = rules.length - 1; index >= 0; index -= 1) {
+        const rule = rules[index];
+        const needsHas =
+          (rule instanceof CSSStyleRule && rule.selectorText.includes(":has(")) ||
+          (rule instanceof CSSSupportsRule && rule.conditionText.includes(":has("));
+        if (needsHas) remove(index);
+        else if (rule instanceof CSSGroupingRule) drop(rule.cssRules, (inner) => rule.deleteRule(inner));
+      }
+    };
+    for (const sheet of document.styleSheets) drop(sheet.cssRules, (index) => sheet.deleteRule(index));
+  });
+}
+
+// The frame's header and navigation rail are its own; a view's header or nav inside the frame keeps its own look.
+describe("the frame's own header and rail", () => {
+  const frame =
+    '<div class="app"><header id="frameHeader"></header><nav id="frameNav"></nav>' +
+    '<section><header id="viewHeader"></header><nav id="viewNav"></nav></section></div>' +
+    '<div class="app"><div class="voiceModule"><header id="moduleHeader"></header><nav id="moduleNav"></nav></div></div>';
+  const rows = [
+    { name: "the frame's header", selector: "#frameHeader", property: "display", value: "flex" },
+    { name: "the voice module's frame header", selector: "#moduleHeader", property: "display", value: "flex" },
+    { name: "a view's header", selector: "#viewHeader", property: "display", value: "block" },
+    { name: "the frame's rail", selector: "#frameNav", property: "position", value: "absolute" },
+    { name: "the voice module's frame rail", selector: "#moduleNav", property: "position", value: "absolute" },
+    { name: "a view's nav", selector: "#viewNav", property: "position", value: "static" },
+  ];
+  it.each(rows)("$name: $property $value", async ({ selector, property, value }) => {
+    const page = await open(frame);
+    expect(await style(page, selector, property)).toBe(value);
+    await page.close();
+  });
+});
+
+// The desktop host's engine gives ::backdrop no custom properties: a backdrop colour must be written out.
+describe("the dialog backdrop in an engine without inherited custom properties", () => {
+  it("no ::backdrop rule reads a custom property", async () => {
     const page = await open("");
-    const unguarded = await page.evaluate(() => {
+    const reading = await page.evaluate(() => {
       const found: string[] = [];
-      const walk = (rules: CSSRuleList, guarded: boolean) => {
+      const walk = (rules: CSSRuleList) => {
         for (const rule of rules) {
-          if (rule instanceof CSSStyleRule && !guarded && rule.selectorText.includes(":has(")) found.push(rule.selectorText);
-          if (rule instanceof CSSSupportsRule) walk(rule.cssRules, guarded || rule.conditionText.includes(":has("));
-          else if (rule instanceof CSSGroupingRule) walk(rule.cssRules, guarded);
+          if (rule instanceof CSSStyleRule && rule.selectorText.includes("::backdrop") && rule.cssText.includes("var("))
+            found.push(rule.cssText);
+          else if (rule instanceof CSSGroupingRule) walk(rule.cssRules);
         }
       };
-      for (const sheet of document.styleSheets) walk(sheet.cssRules, false);
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
       return found;
     });
-    expect(unguarded).toEqual([]);
+    expect(reading).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    { theme: "dark", shade: "rgba(11, 7, 17, 0.73)" },
+    { theme: "light", shade: "rgba(56, 40, 55, 0.325)" },
+  ])("the $theme theme's backdrop is its shade", async ({ theme, shade }) => {
+    const page = await open("<dialog>x</dialog>", undefined, `data-theme="${theme}"`);
+    await page.evaluate(() => document.querySelector("dialog")!.showModal());
+    expect(await style(page, "dialog", "background-color", "::backdrop")).toBe(shade);
+    await page.close();
+  });
+});
+
+describe("the focus mark in an engine without :has()", () => {
+  const rows = [
+    { name: "a game row's radio marks its row", focus: ".gameRow input", marked: ".gameRow", outline: "solid" },
+    { name: "a text field marks itself, not its label", focus: ".field input", marked: ".field", outline: "none" },
+  ];
+  it.each(rows)("$name", async ({ focus, marked, outline }) => {
+    const page = await open(
+      '<label class="gameRow"><input type="radio" name="game" /> Terraria</label>' +
+        '<label class="field"><span>Имя</span><input /></label>',
+    );
+    await dropHasRules(page);
+    await page.focus(focus);
+    expect(await style(page, marked, "outline-style")).toBe(outline);
     await page.close();
   });
 });

@@ -231,6 +231,19 @@ describe("useUiScale", () => {
     expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe(expected);
   });
 
+  // The frame's first paint already has its size: the limit is set before the browser paints, not a frame later.
+  it("sets --ui-limit in the same pass as the render", () => {
+    document.documentElement.style.removeProperty("--ui-limit");
+    localStorage.setItem("morvast.size", "31");
+    // Inside act, effects wait until the callback ends; layout effects have run when render returns.
+    let atRender = "";
+    act(() => {
+      render(<Frame />, host);
+      atRender = document.documentElement.style.getPropertyValue("--ui-limit");
+    });
+    expect(atRender).toBe("31px");
+  });
+
   it("follows a later size choice", () => {
     act(() => render(<Frame />, host));
     act(() => writePreference("size", "22"));

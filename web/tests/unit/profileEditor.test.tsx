@@ -120,6 +120,22 @@ describe("ProfileEditor", () => {
     expect((host.querySelector("input") as HTMLInputElement).value).toBe("Новое");
   });
 
+  // Pressing the save button runs the browser's own field checks first; none of them may stop the editor
+  // before its own check speaks.
+  it.each([
+    { name: "no name", field: "Имя", value: "", expected: "Проверьте имя и возраст от 18 до 99 лет." },
+    { name: "an age below the bound", field: "Возраст", value: "17", expected: "Проверьте имя и возраст от 18 до 99 лет." },
+    { name: "an age above the bound", field: "Возраст", value: "100", expected: "Проверьте имя и возраст от 18 до 99 лет." },
+    { name: "a fractional age", field: "Возраст", value: "20.5", expected: "Проверьте имя и возраст от 18 до 99 лет." },
+    { name: "no age", field: "Возраст", value: "", expected: "Проверьте имя и возраст от 18 до 99 лет." },
+  ])("the editor's own error speaks for $name", ({ field, value, expected }) => {
+    const { host, type, close } = mount();
+    type(field, value);
+    act(() => host.querySelector<HTMLButtonElement>('button[type="submit"]')!.click());
+    expect(host.querySelector('[role="alert"]')?.textContent).toBe(expected);
+    expect(close).not.toHaveBeenCalled();
+  });
+
   it("shows the Steam-link error for a link it cannot read", () => {
     const { host, type, submit, close } = mount();
     type("Профиль Steam", "https://evil.example/id/x");

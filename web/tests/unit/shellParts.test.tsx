@@ -2,6 +2,7 @@ import { render, type ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearancePanel } from "../../src/main/appearance/appearancePanel";
+import { ScaleChooser } from "../../src/main/appearance/settingsDialog";
 import { GameGrid } from "../../src/main/catalogue/gameViews";
 import { PageRoot } from "../../src/main/shell/pageRoot";
 import { TOAST_MS, useToast } from "../../src/main/shell/toast";
@@ -233,5 +234,43 @@ describe("VoiceModuleHost", () => {
     const host = mount(<Host {...props()} load={() => Promise.resolve({} as never)} />);
     await settle();
     expect(host.querySelector('[role="alert"]')).not.toBeNull();
+  });
+});
+
+describe("ScaleChooser", () => {
+  const shown = (host: HTMLElement) => host.querySelector("select")!.value;
+  const choose = (host: HTMLElement, value: string) =>
+    act(() => {
+      const select = host.querySelector("select")!;
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+
+  it.each([
+    { name: "nothing stored", stored: null, expected: "19" },
+    { name: "an offered size", stored: "22", expected: "22" },
+    { name: "a size not offered", stored: "25", expected: "19" },
+    { name: "text", stored: "big", expected: "19" },
+  ])("shows the size in effect for $name", ({ stored, expected }) => {
+    store("size", stored);
+    expect(shown(mount(<ScaleChooser />))).toBe(expected);
+  });
+
+  it("stores a choice and shows it", () => {
+    const host = mount(<ScaleChooser />);
+    choose(host, "31");
+    expect(localStorage.getItem("morvast.size")).toBe("31");
+    expect(shown(host)).toBe("31");
+  });
+
+  it("shows the size in effect again after a refused write", () => {
+    store("size", "22");
+    const host = mount(<ScaleChooser />);
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    choose(host, "16");
+    expect(localStorage.getItem("morvast.size")).toBe("22");
+    expect(shown(host)).toBe("22");
   });
 });

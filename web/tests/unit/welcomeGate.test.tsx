@@ -70,6 +70,22 @@ describe("WelcomeGate", () => {
     expect(localStorage.getItem("morvast.intro.v1")).toBeNull();
   });
 
+  // Submitting through the button runs the browser's own field checks first; none of them may stop the form
+  // before its own check speaks.
+  const AGE_ERROR = "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.";
+  it.each([
+    { name: "a fraction", age: "20.5", gender: "male", expected: AGE_ERROR },
+    { name: "below the bound", age: "17", gender: "male", expected: AGE_ERROR },
+    { name: "above the bound", age: "100", gender: "male", expected: AGE_ERROR },
+    { name: "no age", age: "", gender: "male", expected: AGE_ERROR },
+    { name: "no gender", age: "30", gender: "", expected: "Выберите вариант в поле «Пол»." },
+  ])("the form's own error speaks for $name", ({ age, gender, expected }) => {
+    const { host, fill, error } = mount();
+    fill(age, gender);
+    act(() => host.querySelector<HTMLButtonElement>('button[type="submit"]')!.click());
+    expect(error()).toBe(expected);
+  });
+
   it("shows the gender error when no gender is chosen", () => {
     const { fill, submit, error } = mount();
     fill("30", "");

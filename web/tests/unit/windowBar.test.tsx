@@ -1,6 +1,6 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 const hosts: HTMLElement[] = [];
 
@@ -22,6 +22,12 @@ const advance = (ms: number) =>
     await vi.advanceTimersByTimeAsync(ms);
   });
 const flush = () => advance(0);
+
+// The first import transforms the bar's whole module tree; done once here, outside the tests' time limit,
+// so that a busy machine does not time out the first test.
+beforeAll(async () => {
+  await import("../../src/main/shell/windowBar");
+});
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {

@@ -2,7 +2,7 @@ import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { AudioSettingsView } from "../audio/audioSettingsView";
 import type { Microphone } from "../audio/microphoneControl";
-import { PREFERENCE_DEFAULTS, usePreference } from "../preferences";
+import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 import { SafetyNotice } from "../links/safetyNotice";
 
 export const SCALE_CHOICES = [
@@ -15,16 +15,20 @@ export const SCALE_CHOICES = [
 /** The size limit of the main window; takes effect at once through the size preference. */
 export function ScaleChooser() {
   const [size, setSize] = usePreference("size", PREFERENCE_DEFAULTS.size);
+  // The size in effect: a stored text that is not one of the offered sizes reads as the default.
+  const shown = String(sizeLimitOf(size));
   return (
     <label class="stack">
       <span>{translate("Масштаб в большом окне")}</span>
       <select
-        value={size}
+        value={shown}
         onChange={(event) => {
+          const select = event.currentTarget;
           try {
-            setSize(event.currentTarget.value);
+            setSize(select.value);
           } catch {
-            // A refused write leaves the size as it was.
+            // A refused write leaves the size as it was; nothing renders again, so the list shows it here.
+            select.value = shown;
           }
         }}
       >

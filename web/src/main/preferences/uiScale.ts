@@ -1,11 +1,14 @@
-import { useEffect } from "preact/hooks";
+import { useLayoutEffect } from "preact/hooks";
 import { PREFERENCE_DEFAULTS, uiLimitOf } from "./choices";
 import { usePreference } from "./store";
 
-/** Binds the document's --ui-limit to the size choice; the frame calls it while it is shown. */
+/**
+ * Binds the document's --ui-limit to the size choice; the frame calls it while it is shown. A layout effect,
+ * so the first paint already has the chosen size.
+ */
 export function useUiScale(): void {
   const [size] = usePreference("size", PREFERENCE_DEFAULTS.size);
-  useEffect(() => {
+  useLayoutEffect(() => {
     document.documentElement.style.setProperty("--ui-limit", uiLimitOf(size));
   }, [size]);
 }

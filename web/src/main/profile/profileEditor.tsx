@@ -83,7 +83,8 @@ export function ProfileEditor({ close, alias }: { close: () => void; alias: stri
   };
 
   return (
-    <form class="stack editor" onSubmit={submit}>
+    // The editor's own check speaks, in the page's language, before the engine's field checks could.
+    <form class="stack editor" noValidate onSubmit={submit}>
       <div class="editFields">
         <div class="stack">
           <div class="identity">

@@ -30,7 +30,9 @@ function WelcomeForm({ save }: { save: (text: string) => void }) {
 
   return (
     <main class="welcome">
-      <form class="stack" onSubmit={submit}>
+      {/* The form's own checks speak, in the page's language; the engine's would stop a fraction, an empty
+          field or no gender with a bubble of its own. */}
+      <form class="stack" noValidate onSubmit={submit}>
         <div class="welcomeHeader">
           <Brand />
           <AppearancePanel compact />
