@@ -85,7 +85,7 @@ describe("friend search", () => {
 
   it("entries without a 17-digit id are left out", () => {
     expect(
-      inviteFriends([{ id: "7656119800000000", name: "short" }, { id: 76561198000000001, name: "number" }, { id: "76561198000000009", name: "ok" }, null]),
+      inviteFriends([{ id: "7656119800000000", name: "short" }, { id: 7_656_119_800, name: "a number" }, { id: "76561198000000009", name: "ok" }, null]),
     ).toEqual([{ id: "76561198000000009", name: "ok" }]);
     expect(inviteFriends("hidden")).toBe("hidden");
     expect(inviteFriends("error")).toBe("error");
