@@ -104,7 +104,6 @@ export function LiveRoomsFeed(props: LiveRoomsFeedProps) {
   const bar = (
     <div class="feedBar">
       <label class="gameMenu">
-        <span class="sr-only">{translate("Игра")}</span>
         <select
           aria-label={translate("Игра")}
           value={String(filters.game)}
