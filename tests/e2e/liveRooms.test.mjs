@@ -11,7 +11,7 @@ import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
 
-const [lera, max] = seededPlayers;
+const [lera, max, ilya] = seededPlayers;
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots");
 const welcome = { age: 27, gender: "female" };
 let display;
@@ -133,11 +133,47 @@ test("a room code is issued and shown in groups of four", async () => {
   await evaluate(`document.querySelector("dialog[open] header button, dialog[open] button.close, dialog[open] [aria-label]")?.click()`);
 });
 
-test("an incoming direct call rings and answering opens a private call", async () => {
+test("switching rooms from the browsing feed leaves the old room before joining the new one", async () => {
   await evaluate(`document.querySelector("dialog[open]") && document.querySelector("dialog[open]").dispatchEvent(new Event("cancel"))`);
+  const ilyaRoom = service.act("/rooms", ilya.code, "create", { ...welcome, name: ilya.name, title: "Второй вечер", description: "", purposes: [], tags: [730], capacity: 3 });
+  await click(".callView button.fold");
+  await waitFor(() => evaluate(`[...document.querySelectorAll(".feed .room:not(.preview) .intro h3")].some((h) => h.textContent === "Второй вечер")`), {
+    what: "the other room in the browsing feed",
+  });
+  assert.equal(await evaluate(`[...document.querySelectorAll(".feed button")].some((b) => ["Войти по коду", "Создать комнату"].includes(b.textContent.trim()))`), false);
+  assert.equal(await evaluate(`[...document.querySelectorAll(".feed .room .intro h3")].some((h) => h.textContent === "Вечер в Dota")`), false);
+  await screenshot("live-feed-browsing-dark");
+  await clickText(".feed .room:not(.preview) .join", "Сменить комнату");
+  await clickText("dialog[open] button", "Завершить и перейти");
+  await waitFor(async () => (await textOf(".callView .roomTitle h2")) === "Второй вечер", { what: "the new room's call view", timeout: 60000 });
+  const order = service.recorder.requests.filter((r) => r.route === "/rooms" && r.body && (r.body.action === "leave" || r.body.action === "join")).map((r) => `${r.body.action}:${r.body.key}`);
+  const left = order.lastIndexOf(`leave:${maxGrant.key}`);
+  const joined = order.lastIndexOf(`join:${ilyaRoom.key}`);
+  assert.ok(left >= 0 && joined > left, order.join(" "));
+});
+
+test("a room code typed in lower case brings the user back into the room", async () => {
   await clickText(".callView .controls button", "Выйти");
   await present(".feed .feedBar", 30000);
-  await waitFor(() => service.recorder.bodies("/rooms", "leave").length > 0, { what: "the leave at the service" });
+  const { roomCode } = asMax("inviteRoom");
+  await clickText(".feed .feedBar button", "Войти по коду");
+  const typed = `${roomCode.slice(0, 4)} ${roomCode.slice(4, 8)} ${roomCode.slice(8)}`.toLowerCase();
+  await fill("dialog .invitePanel input", typed);
+  await click('dialog .invitePanel button[type="submit"]');
+  await waitFor(async () => (await textOf(".callView .roomTitle h2")) === "Вечер в Dota", { what: "back in the room", timeout: 60000 });
+  assert.equal(service.recorder.bodies("/rooms", "join").at(-1).roomCode, roomCode);
+});
+
+test("an incoming ring that the service ends closes its dialog", async () => {
+  await clickText(".callView .controls button", "Выйти");
+  await present(".feed .feedBar", 30000);
+  const ringId = service.controls.ring(max.id, lera.id);
+  await present("dialog .ringPanel", 15000);
+  service.controls.endRing(ringId);
+  await waitFor(() => evaluate(`!document.querySelector("dialog .ringPanel")`), { what: "the ring dialog closed", timeout: 10000 });
+});
+
+test("an incoming direct call rings and answering opens a private call", async () => {
   const ringId = service.controls.ring(max.id, lera.id);
   await present("dialog .ringPanel", 15000);
   assert.match(await textOf("dialog .ringPanel"), /Макс/);
