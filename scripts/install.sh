@@ -30,6 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page packages and the voice service's, only when their package files changed since the last install.
+# The page packages and the voice service's, each only when its package files changed since the last install.
 bash scripts/page-packages.sh web
 bash scripts/page-packages.sh tests/voice-service

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the page packages of the given folder (default web/) with npm ci, but only when its package files
+# Installs the Node packages of the given folder (default web/) with npm ci, but only when its package files
 # or the Node version changed since the last install there; the stamp lives inside node_modules, which npm ci
 # replaces, so a failed or partial install leaves no stamp behind.
 set -euo pipefail
@@ -10,4 +10,6 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$state" ]; then
   exit 0
 fi
 (cd "$web" && npm ci --no-audit --no-fund)
+# A folder without dependencies gets no node_modules from npm ci.
+mkdir -p "$web/node_modules"
 printf '%s\n' "$state" > "$stamp"

@@ -40,8 +40,13 @@ async function startPulse() {
       "-L",
       "module-sine-source source_name=Voice source_properties=device.description=Voice frequency=440",
     ],
-    { env: { ...process.env, HOME: pulseHome, XDG_RUNTIME_DIR: pulseHome }, stdio: "ignore" },
+    { env: { ...process.env, HOME: pulseHome, XDG_RUNTIME_DIR: pulseHome }, stdio: ["ignore", "ignore", "pipe"] },
   );
+  let said = "";
+  child.stderr.on("data", (chunk) => (said += chunk));
+  child.on("exit", (code) => {
+    if (code) console.error(`pulseaudio ended with ${code}: ${said}`);
+  });
   server = `unix:${socket}`;
   await waitFor(() => {
     try {
@@ -152,22 +157,35 @@ async function refresh(page) {
   await waitFor(() => buttonsIdle(page), { what: "the refresh to end" });
 }
 
-// Presses the test button while both monitors record; returns what each sink played.
-async function testTone(page) {
+// Runs the action while both monitors record; returns what each sink played.
+async function recording(action) {
   const alpha = record("Alpha");
   const beta = record("Beta");
   await new Promise((done) => setTimeout(done, 800));
-  await pressButton(page, "Проверить звук");
-  await new Promise((done) => setTimeout(done, 200));
-  await waitFor(() => buttonsIdle(page), { what: "the test tone to end" });
-  await new Promise((done) => setTimeout(done, 2500));
-  return { alpha: await alpha.stop(), beta: await beta.stop(), status: await page.evaluate(`document.querySelector('dialog [role="status"]')?.textContent ?? ""`) };
+  await action();
+  await new Promise((done) => setTimeout(done, 4000));
+  return { alpha: await alpha.stop(), beta: await beta.stop() };
 }
 
-// The screen once the page has drawn its last change and two pictures in a row agree.
-async function screenshot(page, name) {
+// Presses the test button while both monitors record.
+async function testTone(page) {
+  const heard = await recording(async () => {
+    await pressButton(page, "Проверить звук");
+    await new Promise((done) => setTimeout(done, 200));
+    await waitFor(() => buttonsIdle(page), { what: "the test tone to end" });
+  });
+  return { ...heard, status: await page.evaluate(`document.querySelector('dialog [role="status"]')?.textContent ?? ""`) };
+}
+
+// The screen once the page has drawn its last change and, unless something keeps moving (voice rings),
+// two pictures in a row agree.
+async function screenshot(page, name, { moving = false } = {}) {
   mkdirSync(shots, { recursive: true });
   await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
+  if (moving) {
+    x11(display.display, "import", ["-window", "root", join(shots, `${name}.png`)]);
+    return;
+  }
   const grab = () => execFileSync("import", ["-window", "root", "rgb:-"], { env: { ...process.env, DISPLAY: display.display }, maxBuffer: 64 << 20 });
   let last = grab();
   await waitFor(() => {
@@ -227,7 +245,7 @@ test("Refresh lists the system's devices; the test tone plays on the chosen outp
   }
 });
 
-test("after a restart on the same home, Refresh finds Beta again by itself and the tone plays there", async () => {
+test("after a restart on the same home, Refresh finds Beta again by itself; an armed microphone turns on at a demo call's entry, whose chime plays on Beta", async () => {
   const { program, page } = await startProgram();
   try {
     await waitFor(() => page.evaluate(`document.querySelector(".accountDock") !== null`), { what: "the frame" });
@@ -236,6 +254,23 @@ test("after a restart on the same home, Refresh finds Beta again by itself and t
     assert.equal((await outputChooser(page)).chosen, "Beta", "Beta chosen by itself");
     await screenshot(page, "audio-settings-after-restart");
     assertToneOnBeta(await testTone(page));
+
+    await page.evaluate(`document.querySelector('dialog button[aria-label="Закрыть"]').click()`);
+    const micButton = `document.querySelectorAll(".audioDock button")[1]`;
+    await page.evaluate(`${micButton}.click()`);
+    await waitFor(() => page.evaluate(`document.querySelector(".micHint")?.textContent === "Микрофон включится при входе"`), { what: "the armed hint" });
+    await screenshot(page, "audio-dock-armed");
+    const chime = await recording(async () => {
+      await page.evaluate(`document.querySelector(".carousel > article.room button.join").click()`);
+      await waitFor(() => page.evaluate(`document.querySelector(".toast")?.textContent === "Проверка микрофона · только на этом устройстве"`), {
+        what: "the microphone test notice",
+      });
+    });
+    assert.ok(peak(chime.beta) > 0.01, `the entry chime on Beta (peak ${peak(chime.beta)}, Alpha ${peak(chime.alpha)})`);
+    assert.ok(peak(chime.alpha) < 0.001, `Alpha silent (peak ${peak(chime.alpha)})`);
+    const dock = await page.evaluate(`({ pressed: ${micButton}.getAttribute("aria-pressed"), label: ${micButton}.getAttribute("aria-label"), hint: document.querySelector(".micHint") !== null })`);
+    assert.deepEqual(dock, { pressed: "true", label: "Выключить микрофон", hint: false });
+    await screenshot(page, "audio-demo-call-microphone-on", { moving: true });
   } finally {
     await program.stop();
   }

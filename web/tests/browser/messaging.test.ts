@@ -413,6 +413,34 @@ describe("live messaging", () => {
     expect(service.recorder.bodies("/social", "read").flatMap((b) => b.ids as number[])).toContain(last.id);
   });
 
+  it("does not report an unread line that shows only as a sliver at the log's edge", async () => {
+    const group = service.act("/social", lera.code, "create", { title: "Длинная", people: [max.id] }).thread as number;
+    for (let i = 1; i <= 40; i += 1) service.act("/social", max.code, "send", { thread: group, text: `строка ${i}`, nonce: `sliver-${i}` });
+    const page = await livePage();
+    await page.click(`.pilot ${NAV.groups}`);
+    await page.click('.pilot .directory button:has-text("Длинная")');
+    await page.waitForFunction(() => document.querySelectorAll(".pilot .history .line").length === 40);
+    await page.waitForTimeout(1_200);
+    const posts = service.store.threads.find((t) => t.id === group)!.posts;
+    const reported = () => new Set(service.recorder.bodies("/social", "read").flatMap((b) => b.ids as number[]));
+    const target = posts.find((p) => !reported().has(p.id))!;
+    expect(target).toBeDefined();
+    // Leave only a few pixels of the line inside the log's top edge.
+    await page.evaluate((id) => {
+      const log = document.querySelector<HTMLElement>(".pilot .history")!;
+      const line = log.querySelector<HTMLElement>(`.line[data-message-id="${id}"]`)!;
+      log.scrollTop += line.getBoundingClientRect().bottom - log.getBoundingClientRect().top - 4;
+    }, target.id);
+    await page.waitForTimeout(1_500);
+    expect(reported().has(target.id)).toBe(false);
+    await page.evaluate((id) => {
+      const log = document.querySelector<HTMLElement>(".pilot .history")!;
+      const line = log.querySelector<HTMLElement>(`.line[data-message-id="${id}"]`)!;
+      log.scrollTop += line.getBoundingClientRect().top - log.getBoundingClientRect().top - 40;
+    }, target.id);
+    await expect.poll(() => reported().has(target.id), { timeout: 5_000 }).toBe(true);
+  });
+
   it("reports a line with a picture only once its picture has loaded", async () => {
     const thread = directThread();
     const page = await livePage();

@@ -96,9 +96,10 @@ describe("appearance and size", () => {
     expect(await rootFontSize(page)).toBe(19);
     await page.click("button.account");
     await page.click('.accountOptions button:has-text("Настройки")');
-    await page.selectOption("dialog select", "31");
+    const scale = 'dialog label:has-text("Масштаб в большом окне") select';
+    await page.selectOption(scale, "31");
     expect(await settledFontSize(page, 29.376)).toBeCloseTo(29.376, 2);
-    await page.selectOption("dialog select", "16");
+    await page.selectOption(scale, "16");
     expect(await settledFontSize(page, 16)).toBe(16);
     expect(await page.evaluate(() => localStorage.getItem("morvast.size"))).toBe("16");
   });

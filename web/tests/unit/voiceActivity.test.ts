@@ -146,7 +146,8 @@ describe("meter tick: pulse onset", () => {
   it("a steady voice makes a new onset only after 600 ms", () => {
     // Onset at 35 ms; 600 ms later is 635 ms: the tick at 665 ms (index 19) is the next onset.
     const { trace } = run(repeat(voice(), 22));
-    expect(trace[18].pulse).toBeCloseTo(595 / 540 > 1 ? 1 : 595 / 540, 6);
+    // 595 ms past the onset is past the 540 ms ramp: the pulse is full.
+    expect(trace[18].pulse).toBeCloseTo(1, 6);
     expect(trace[19].pulse).toBe(0);
     expect(trace[20].pulse).toBeCloseTo(35 / 540, 6);
   });

@@ -2,8 +2,8 @@ import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import { AudioSettingsView } from "../audio/audioSettingsView";
 import type { Microphone } from "../audio/microphoneControl";
-import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 import { SafetyNotice } from "../links/safetyNotice";
+import { PREFERENCE_DEFAULTS, sizeLimitOf, usePreference } from "../preferences";
 
 export const SCALE_CHOICES = [
   { value: "16", name: "Минимальный" },
@@ -50,7 +50,6 @@ export function SettingsDialog({ mic, children }: { mic: Microphone; children?: 
         <ScaleChooser />
       </AudioSettingsView>
       <SafetyNotice compact />
-      {children}
       <p>
         {translate(
           "Над аватаром можно заранее выбрать, как войти в звонок. До входа микрофон не записывает звук. Для разговора через сервер откройте «Живые комнаты» или «Звонок по коду».",

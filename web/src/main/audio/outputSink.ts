@@ -27,9 +27,10 @@ export interface OutputSink {
 
 /**
  * A media element that has started still renders nothing while the platform opens the device, and a
- * live stream keeps nothing for later: the route stands once the element's clock moves.
+ * live stream keeps nothing for later: the route stands once the element's clock moves. Some devices
+ * render before the clock moves, so the wait has a bound.
  */
-function untilRendering(player: HTMLMediaElement, limitMs = 3000): Promise<void> {
+function untilRendering(player: HTMLMediaElement, limitMs = 1500): Promise<void> {
   const from = player.currentTime;
   const began = performance.now();
   return new Promise((done) => {

@@ -4,6 +4,7 @@ import { avatarUrl } from "../../../shared/avatar";
 import { personas, type PersonaId } from "../../catalogue/personas";
 import { translate } from "../../i18n";
 import { ModalDialog } from "../../components/modalDialog";
+import { StarScore } from "../../lobby/personBadges";
 import { usePersonMenu } from "../../lobby/personMenu";
 import { showText } from "../../links/linkSafety";
 import { pictureStore } from "../../pictures/pictureStore";
@@ -211,6 +212,7 @@ function GroupDialog({
                 onChange={() => toggle(id)}
               />
               {personaName(id)}
+              <StarScore demo={id} />
               {id === OWN && <small>{translate("Владелец")}</small>}
             </label>
           ))}
