@@ -36,6 +36,8 @@ export interface VoiceService {
     cutoff: number | undefined;
     calls: Record<string, unknown>;
     now: () => number;
+    addThread(thread: { group: boolean; title: string; participants: string[]; owner: string }): { id: number; title: string };
+    liveRooms: Map<string, Record<string, unknown>>;
   };
   recorder: {
     requests: RecordedRequest[];

@@ -11,11 +11,13 @@ import type { VoiceModuleProps } from "../load/voiceModuleProps";
 import { CallView, ModeLabel, RecruitDialog, SessionToast, SoundSettingsDialog, SwitchDialog, adultLabel } from "./call/callView";
 import { callViewSlots, type DirectCalls } from "./call/slots";
 import { useVoiceSession } from "./session/useVoiceSession";
+import { overlayRoster, type OverlayEntry } from "./session/voiceSession";
 import { LiveSocialPage } from "./social/liveSocialPage";
 import "./pilot.css";
 
 const NO_DIRECT_CALLS: DirectCalls = { ringing: false, ringDialog: null };
 const noDirectCalls = () => NO_DIRECT_CALLS;
+const noOverlayFeed: (members: readonly OverlayEntry[]) => void = () => undefined;
 
 /** The voice module: entry, live feed and messaging, the call and its bar. */
 export function VoiceModule(props: VoiceModuleProps) {
@@ -44,6 +46,8 @@ export function VoiceModule(props: VoiceModuleProps) {
     message: (text) => session.setMessage(text),
   });
   useRoomSounds(session.connected);
+  const useOverlayFeed = callViewSlots.useOverlayFeed ?? noOverlayFeed;
+  useOverlayFeed(overlayRoster(session));
 
   const { connected, access, room } = session;
   const live = mode === "live";

@@ -1,10 +1,10 @@
-// Places in the call view that the live rooms feed, room votes and chat, direct calls and room invitations
-// fill. Each is empty until its piece is mounted here; an empty place draws nothing.
+// Places in the call view that the live rooms feed, room votes and chat, direct calls, room invitations and
+// the overlay feed fill. Each is empty until its piece is mounted here; an empty place draws nothing.
 import type { ComponentType, VNode } from "preact";
 import type { ServiceAccess } from "../../main/service/serviceClient";
 import type { Person } from "../social/socialRecords";
 import type { LiveRoom } from "../session/records";
-import type { BrowseFilters, EnterTarget, RoomSession } from "../session/voiceSession";
+import type { BrowseFilters, EnterTarget, OverlayEntry, RoomSession } from "../session/voiceSession";
 import { liveSlots } from "../live/liveSlots";
 
 export type RoomAction = (action: string, body?: Record<string, unknown>) => Promise<boolean>;
@@ -67,6 +67,8 @@ export interface CallViewSlots {
   InviteActions?: ComponentType<InviteActionsProps>;
   /** A hook, called on every drawing of the module. */
   useDirectCalls?: (inputs: DirectCallsInputs) => DirectCalls;
+  /** A hook handing the call's members to the overlay, on every drawing; none while not connected. */
+  useOverlayFeed?: (members: readonly OverlayEntry[]) => void;
 }
 
-export const callViewSlots: CallViewSlots = liveSlots;
+export const callViewSlots: CallViewSlots = { ...liveSlots };

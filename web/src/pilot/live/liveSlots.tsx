@@ -75,7 +75,7 @@ function useLiveDirectCalls({ access, idle, enterRoom, message }: DirectCallsInp
   };
 }
 
-export const liveSlots: Required<CallViewSlots> = {
+export const liveSlots: Required<Pick<CallViewSlots, "LiveRoomsFeed" | "RoomVotes" | "RoomChat" | "InviteActions" | "useDirectCalls">> = {
   LiveRoomsFeed: FeedSlot,
   RoomVotes: VotesSlot,
   RoomChat: ChatSlot,
