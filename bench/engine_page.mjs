@@ -25,6 +25,8 @@ export async function bundle(entry) {
   const result = await build({
     entryPoints: [resolve(web, entry)],
     bundle: true,
+    // Entries outside web/ take the pages' packages too.
+    nodePaths: [resolve(web, "node_modules")],
     write: false,
     format: "iife",
     globalName: "bench",

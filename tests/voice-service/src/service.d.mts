@@ -46,6 +46,13 @@ export interface VoiceService {
     clear(): void;
   };
   hooks: { add(rule: HookRule): void; clear(): void };
+  controls: {
+    /** A ring from one player to another; answers the ring's id. */
+    ring(fromId: string, toId: string): string;
+    endRing(id: string): boolean;
+    expireRoomCode(code: string): boolean;
+    closeRoom(key: string): boolean;
+  };
   /** Media tokens: the routes issue them, the signalling resolves them. */
   tokens: {
     issue(grant: { room: string; identity: string; name?: string; metadata?: string }): string;

@@ -8,10 +8,12 @@ import { createMediaService } from "../media/media-service.mjs";
 import { createTokenRegistry } from "../media/tokens.mjs";
 import { createHooks } from "./hooks.mjs";
 import { createRecorder, holdsToken } from "./recorder.mjs";
+import { liveControls } from "./live/controls.mjs";
 import { Refusal } from "./refusal.mjs";
 import { roomsActions } from "./routes/rooms.mjs";
 import { ticketActions } from "./routes/ticket.mjs";
 import { voiceRoomActions } from "./routes/voiceRooms.mjs";
+import { liveRoomActions } from "./routes/liveRooms.mjs";
 import { socialActions } from "./routes/social.mjs";
 import { createStore } from "./store.mjs";
 
@@ -36,7 +38,7 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
   const hooks = createHooks();
   const table = {
     "/ticket": ticketActions,
-    "/rooms": { ...roomsActions, ...voiceRoomActions },
+    "/rooms": { ...roomsActions, ...voiceRoomActions, ...liveRoomActions },
     "/social": socialActions,
     ...routes,
   };
@@ -139,6 +141,7 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
     store,
     recorder,
     hooks,
+    controls: liveControls(store),
     tokens,
     media: media.controls,
     port: bound,

@@ -1,5 +1,7 @@
 // What the stand-in voice service remembers: the seeded players, message threads and their posts.
 // Codes are compared in upper case, as the pages send them.
+import { createRings } from "./live/rings.mjs";
+import { createRoomCodes } from "./live/roomCodes.mjs";
 
 export const seededPlayers = Object.freeze([
   { id: "5f1c0de0a1b2c3d4e5f60001", code: "A1B2C3D4E5F60718293A4B5C6D7E8F90", name: "Лера" },
@@ -29,6 +31,8 @@ export function createStore({ now = () => Math.floor(Date.now() / 1000), tokens,
     // The rooms feed's group voice channels, as `list` answers them.
     calls: {},
     feedback: [],
+    rings: createRings(),
+    roomCodes: createRoomCodes(),
     // The media side: its token registry and its controls (absent in stores made without it).
     tokens,
     media,

@@ -39,7 +39,11 @@ export function VoiceModule(props: VoiceModuleProps) {
   const direct = useDirectCalls({
     access: session.access,
     idle: session.access !== undefined && session.phase === "idle",
-    enterRoom: (target) => void session.enterRoom(target),
+    enterRoom: (target) => {
+      setTab("home");
+      void session.enterRoom(target);
+    },
+    message: (text) => session.setMessage(text),
   });
   useRoomSounds(session.connected);
   useOverlayFeed(overlayRoster(session));
@@ -115,6 +119,7 @@ export function VoiceModule(props: VoiceModuleProps) {
             if ("key" in target) session.setDialogs({ switchTarget: target.key });
           }}
           paused={paused || session.switchTarget !== undefined || session.soundSettingsOpen}
+          editProfile={editProfile}
         />
       ))}
       {session.detailsOpen && room && <RoomDetails room={room} close={() => session.setDialogs({ detailsOpen: false })} />}

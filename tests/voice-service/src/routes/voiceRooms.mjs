@@ -14,7 +14,7 @@ const genders = new Set(["male", "female", "other", "private"]);
 
 const randomId = (bytes) => randomBytes(bytes).toString("hex");
 
-function requireWelcome(body) {
+export function requireWelcome(body) {
   if (!(Number.isInteger(body.age) && body.age >= 18 && body.age <= 99 && genders.has(body.gender))) refuse("age");
 }
 
@@ -27,7 +27,7 @@ function seatOf(store, player) {
 }
 
 /** The room and seat a grant names; a seat that is no longer there is `gone`. */
-function granted(store, body) {
+export function granted(store, body) {
   const player = caller(store, body);
   const room = typeof body.key === "string" ? store.liveRooms.get(body.key) : undefined;
   const seat = room?.seats.find((s) => s.uid === body.uid && s.player === player.id);
@@ -57,6 +57,7 @@ export function roomView(room, uid) {
     ...(room.group !== undefined ? { group: room.group } : {}),
     ...(room.direct ? { direct: room.direct } : {}),
     votes: { ...room.votes },
+    ...(room.randomGame !== undefined ? { randomGame: room.randomGame } : {}),
     messages: room.messages.map((message) => ({ ...message })),
   };
 }
@@ -74,14 +75,14 @@ function readForm(body) {
   return { title, description, capacity, tags: [...tags], purposes: [...new Set(purposes)] };
 }
 
-function newRoom(store, fields) {
+export function newRoom(store, fields) {
   const room = { key: `r${randomId(6)}`, creator: "", owner: "", open: false, votes: {}, messages: [], seats: [], nextMessage: 1, ...fields };
   store.liveRooms.set(room.key, room);
   return room;
 }
 
 /** Seats the player and mints the media token; the grant is { key, uid, token }. */
-function seat(store, room, player, name) {
+export function seat(store, room, player, name) {
   if (seatOf(store, player)) refuse("busy");
   if (room.seats.length >= room.capacity) refuse("full");
   if (room.seats.some((s) => s.name.toLowerCase() === name.toLowerCase())) refuse("name");
@@ -93,7 +94,7 @@ function seat(store, room, player, name) {
   return { key: room.key, uid, token };
 }
 
-function nameOf(body) {
+export function nameOf(body) {
   const name = typeof body.name === "string" ? body.name.trim() : "";
   if (name === "" || name.length > 18) refuse("invalid", 400);
   return name;
@@ -218,7 +219,7 @@ export const voiceRoomActions = {
 };
 
 // A new room whose first seat is refused (the player is seated elsewhere) is not left behind empty.
-function seatOrDrop(store, room, player, name) {
+export function seatOrDrop(store, room, player, name) {
   try {
     return seat(store, room, player, name);
   } catch (error) {

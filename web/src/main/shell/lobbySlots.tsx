@@ -2,10 +2,15 @@ import { translate } from "../i18n";
 import type { LobbySlots } from "../lobby/slots";
 import { screenLinks, showText } from "../links/linkSafety";
 import { SafetyNotice } from "../links/safetyNotice";
+import { RoomInvites, type InviteSteam } from "../invites/roomInvites";
+import { loadSteamFriends, openSteamChat } from "../steam/friends";
 import { GiftDialog } from "../steam/giftDialogs";
 import { useInterestMatching } from "../steam/interestMatching";
 import { SteamCollection } from "../steam/steamCollection";
 import { steamStore } from "../steam/steamStore";
+
+/** Steam's friends list and chat for the invitations, in the demo lobby and in live rooms. */
+export const steamInvites: InviteSteam = { loadFriends: loadSteamFriends, openChat: openSteamChat };
 
 /** What the other parts of the pages hand the demo lobby: each piece is added here once its part is in. */
 export const lobbySlots: LobbySlots = {
@@ -30,4 +35,5 @@ export const lobbySlots: LobbySlots = {
   openStore: (appId) => steamStore.store(appId),
   steamCollection: (kind) => <SteamCollection sale={kind === "sale"} />,
   giftDialog: (appId, recipient, close) => <GiftDialog id={appId} recipients={[translate(recipient.name)]} close={close} />,
+  roomInvites: (editProfile) => <RoomInvites editProfile={editProfile} steam={steamInvites} />,
 };

@@ -35,7 +35,7 @@ export function recruitMinimum(seatCount: number, groupRoom: boolean, open: bool
   return Math.max(2, seatCount + (groupRoom && !open ? 1 : 0));
 }
 
-function CallHeader({ session, closeModule }: { session: PageSession; closeModule: () => void }) {
+function CallHeader({ session, closeModule, editProfile }: { session: PageSession; closeModule: () => void; editProfile: () => void }) {
   const room = session.room;
   const { InviteActions } = callViewSlots;
   const groupRoom = room?.group !== undefined;
@@ -60,6 +60,7 @@ function CallHeader({ session, closeModule }: { session: PageSession; closeModul
           room={room}
           full={session.seatCount >= room.capacity}
           allowed={room.canInvite ?? session.manages}
+          editProfile={editProfile}
         />
       )}
       {room?.direct && (
@@ -169,6 +170,7 @@ function CallBody({ session, mic, sound, paused, ringing, editProfile }: CallBod
         browsing={false}
         join={(target) => void session.enterRoom(target)}
         paused={paused || session.soundSettingsOpen || ringing}
+        editProfile={editProfile}
       />
     ) : null;
   }
@@ -188,7 +190,7 @@ function CallBody({ session, mic, sound, paused, ringing, editProfile }: CallBod
 export function CallView(props: CallBodyProps & { hidden: boolean; closeModule: () => void }) {
   return (
     <div class="callView" hidden={props.hidden}>
-      <CallHeader session={props.session} closeModule={props.closeModule} />
+      <CallHeader session={props.session} closeModule={props.closeModule} editProfile={props.editProfile} />
       <CallBody {...props} />
     </div>
   );

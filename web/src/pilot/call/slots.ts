@@ -5,6 +5,7 @@ import type { ServiceAccess } from "../../main/service/serviceClient";
 import type { Person } from "../social/socialRecords";
 import type { LiveRoom } from "../session/records";
 import type { BrowseFilters, EnterTarget, RoomSession } from "../session/voiceSession";
+import { liveSlots } from "../live/liveSlots";
 
 export type RoomAction = (action: string, body?: Record<string, unknown>) => Promise<boolean>;
 
@@ -18,6 +19,8 @@ export interface LiveRoomsFeedProps {
   browsing: boolean;
   join: (target: EnterTarget) => void;
   paused: boolean;
+  /** Opens the profile editor (the interest notices ask for a Steam link there). */
+  editProfile?: () => void;
 }
 
 export interface RoomVotesProps {
@@ -39,6 +42,7 @@ export interface InviteActionsProps {
   room: LiveRoom;
   full: boolean;
   allowed: boolean;
+  editProfile?: () => void;
 }
 
 export interface DirectCallsInputs {
@@ -46,6 +50,8 @@ export interface DirectCallsInputs {
   /** Logged in and idle: the only time rings are polled. */
   idle: boolean;
   enterRoom: (target: EnterTarget) => void;
+  /** The session's message line. */
+  message?: (text: string) => void;
 }
 
 export interface DirectCalls {
@@ -63,4 +69,4 @@ export interface CallViewSlots {
   useDirectCalls?: (inputs: DirectCallsInputs) => DirectCalls;
 }
 
-export const callViewSlots: CallViewSlots = {};
+export const callViewSlots: CallViewSlots = { ...liveSlots };

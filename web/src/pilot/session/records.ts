@@ -12,6 +12,8 @@ export function isObject(value: unknown): value is Reply {
 
 const isText = (value: unknown): value is string => typeof value === "string";
 const isCount = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+/** A Steam app id: an unsigned 32-bit integer. */
+export const isAppId = (value: unknown): value is number => typeof value === "number" && Number.isInteger(value) && value >= 0 && value <= 0xffff_ffff;
 
 export interface LivePlayer extends RatingRecord {
   id: string;
@@ -118,7 +120,7 @@ function listOf<T>(value: unknown, read: (item: unknown) => T | undefined): T[] 
 
 function votesOf(value: unknown): Record<string, number> {
   if (!isObject(value)) return {};
-  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, number] => isCount(entry[1])));
+  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, number] => isAppId(entry[1])));
 }
 
 /** A room record, or undefined when it is not an object or its `players` is not a list. */
@@ -128,7 +130,7 @@ export function readRoom(value: unknown): LiveRoom | undefined {
     key: value.key,
     title: isText(value.title) ? value.title : "",
     description: isText(value.description) ? value.description : "",
-    tags: Array.isArray(value.tags) ? value.tags.filter(isCount).slice(0, 2) : [],
+    tags: Array.isArray(value.tags) ? value.tags.filter(isAppId).slice(0, 2) : [],
     purposes: Array.isArray(value.purposes) ? (value.purposes.filter(isText) as PurposeId[]) : [],
     capacity: isCount(value.capacity) ? value.capacity : 2,
     players: listOf(value.players, readPlayer),
@@ -142,7 +144,7 @@ export function readRoom(value: unknown): LiveRoom | undefined {
   if (typeof value.canManage === "boolean") room.canManage = value.canManage;
   if (typeof value.canInvite === "boolean") room.canInvite = value.canInvite;
   if (isCount(value.group)) room.group = value.group;
-  if (isCount(value.randomGame)) room.randomGame = value.randomGame;
+  if (isAppId(value.randomGame)) room.randomGame = value.randomGame;
   return room;
 }
 
