@@ -50,7 +50,8 @@ async function startPulse() {
   server = `unix:${socket}`;
   await waitFor(() => {
     try {
-      return execFileSync("pactl", ["--server", server, "info"]).toString().includes("Default Sink: Alpha");
+      // A server that is still starting can hold a client: each try has its own limit.
+      return execFileSync("pactl", ["--server", server, "info"], { timeout: 3000 }).toString().includes("Default Sink: Alpha");
     } catch {
       return false;
     }
