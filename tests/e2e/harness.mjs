@@ -156,6 +156,16 @@ export async function openMainPage(program) {
   return page;
 }
 
+// The main page past the welcome gate: the welcome record stored, the page reloaded, and a session on
+// the new document.
+export async function openWelcomedPage(program, welcome) {
+  const first = await openMainPage(program);
+  await first.evaluate(`localStorage.setItem("morvast.intro.v1", ${JSON.stringify(JSON.stringify(welcome))})`);
+  await first.evaluate("location.reload()").catch(() => undefined);
+  first.close();
+  return openMainPage(program);
+}
+
 // The test build: the program with the voice authority made by the build, the voice host at
 // 127.0.0.1 and the Steam sites at the Steam double's fixed port.
 export function launchTestBuild(options) {

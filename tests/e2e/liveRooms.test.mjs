@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launchTestBuild, openMainPage } from "./harness.mjs";
+import { startDisplay, launchTestBuild, openWelcomedPage } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
@@ -55,11 +55,7 @@ before(async () => {
   service = await startVoiceService({ tls, port: VOICE_HOST_PORT });
   display = await startDisplay();
   program = await launchTestBuild({ display: display.display });
-  page = await openMainPage(program);
-  await evaluate(`localStorage.setItem("morvast.intro.v1", ${js(JSON.stringify(welcome))})`);
-  await evaluate("location.reload()").catch(() => undefined);
-  page.close();
-  page = await openMainPage(program);
+  page = await openWelcomedPage(program, welcome);
   await present(".app header");
 });
 
