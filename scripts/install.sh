@@ -13,6 +13,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   chromium
+  fonts-noto-color-emoji
   xvfb openbox x11-utils xdotool wmctrl imagemagick iproute2
   pulseaudio pulseaudio-utils
   g++-mingw-w64-x86-64-posix wine64

@@ -3,12 +3,12 @@
 // output heard on that sink's monitor, and the choice found again after a restart on the same home.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { spawn, spawnSync, execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, openSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startDisplay, launch, openMainPage, x11 } from "./harness.mjs";
-import { waitFor } from "./cdp.mjs";
+import { startDisplay, launch, openMainPage, stopProcess, x11 } from "./harness.mjs";
+import { waitFor, withinLimit } from "./cdp.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots");
@@ -16,14 +16,34 @@ const RATE = 48000;
 let display;
 let pulse;
 let pulseHome;
-let server;
 let home;
-let awake = [];
+
+// The sound processes still running; a test file's process that leaves one behind never ends.
+const running = new Set();
+
+// A child process with the promise of its end, taken at the start so that an early end is not missed,
+// and what it said on stderr.
+function started(command, args, options) {
+  const child = spawn(command, args, options);
+  let said = "";
+  child.stderr?.on("data", (chunk) => (said += chunk));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  const handle = {
+    child,
+    exited,
+    ended: () => child.exitCode !== null || child.signalCode !== null,
+    said: () => said.trim(),
+    stop: () => stopProcess(child, exited, command),
+  };
+  running.add(handle);
+  exited.then(() => running.delete(handle));
+  return handle;
+}
 
 async function startPulse() {
   pulseHome = mkdtempSync(join(tmpdir(), "morvast-pulse-"));
   const socket = join(pulseHome, "native");
-  const child = spawn(
+  const server = started(
     "pulseaudio",
     [
       "-n",
@@ -42,43 +62,48 @@ async function startPulse() {
     ],
     { env: { ...process.env, HOME: pulseHome, XDG_RUNTIME_DIR: pulseHome }, stdio: ["ignore", "ignore", "pipe"] },
   );
-  let said = "";
-  child.stderr.on("data", (chunk) => (said += chunk));
-  child.on("exit", (code) => {
-    if (code) console.error(`pulseaudio ended with ${code}: ${said}`);
+  const address = `unix:${socket}`;
+  // Until the server has made its socket, pactl is refused: that is the start, not a fault.
+  const ready = waitFor(() => {
+    if (server.ended()) throw new Error("pulseaudio ended");
+    // A server that is still starting can hold a client: each try has its own limit.
+    const probe = spawnSync("pactl", ["--server", address, "info"], { timeout: 3000, encoding: "utf8" });
+    if (probe.stdout?.includes("Default Sink: Alpha")) return true;
+    throw new Error(`pactl info: ${probe.error?.message ?? (probe.stderr.trim() || probe.stdout.trim())}`);
+  }, { what: `PulseAudio at ${address}` });
+  const died = server.exited.then(({ code, signal }) => {
+    throw new Error(`pulseaudio ended (${code ?? signal}) before it was ready: ${server.said()}`);
   });
-  server = `unix:${socket}`;
-  await waitFor(() => {
-    try {
-      // A server that is still starting can hold a client: each try has its own limit.
-      return execFileSync("pactl", ["--server", server, "info"], { timeout: 3000 }).toString().includes("Default Sink: Alpha");
-    } catch {
-      return false;
-    }
-  }, { what: "PulseAudio" });
-  return child;
+  await Promise.race([ready, died]);
+  return { ...server, address };
 }
 
 // Plays silence into a sink for the whole run: a monitor of an idle sink that wakes up hands its
 // recorder only the first few milliseconds of the new sound.
 function keepAwake(sink) {
-  return spawn("pacat", ["--server", server, "-p", "-d", sink, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1"], {
-    stdio: [openSync("/dev/zero", "r"), "ignore", "ignore"],
+  return started("pacat", ["--server", pulse.address, "-p", "-d", sink, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1"], {
+    stdio: [openSync("/dev/zero", "r"), "ignore", "pipe"],
   });
 }
 
 // Records one sink's monitor as 48 kHz mono samples until stopped. A monitor delivers from the first
 // sound on, and the recorder needs a moment to start and to hand over what it holds.
 function record(sink) {
-  const child = spawn("parec", ["--server", server, "-d", `${sink}.monitor`, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1", "--latency-msec=50"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
+  const recorder = started(
+    "parec",
+    ["--server", pulse.address, "-d", `${sink}.monitor`, "--raw", "--format=s16le", `--rate=${RATE}`, "--channels=1", "--latency-msec=50"],
+    { stdio: ["ignore", "pipe", "pipe"] },
+  );
   const chunks = [];
-  child.stdout.on("data", (chunk) => chunks.push(chunk));
+  recorder.child.stdout.on("data", (chunk) => chunks.push(chunk));
   return {
     async stop() {
-      child.kill("SIGINT");
-      await new Promise((done) => child.on("exit", done));
+      if (recorder.ended()) {
+        const { code, signal } = await recorder.exited;
+        throw new Error(`the recorder of ${sink} ended by itself (${code ?? signal}): ${recorder.said()}`);
+      }
+      recorder.child.kill("SIGINT");
+      await withinLimit(recorder.exited, 10000, `the end of the recorder of ${sink} after SIGINT`);
       const bytes = Buffer.concat(chunks);
       const samples = new Float64Array(Math.floor(bytes.length / 2));
       for (let i = 0; i < samples.length; i++) samples[i] = bytes.readInt16LE(i * 2) / 32768;
@@ -115,9 +140,10 @@ function notes(samples) {
 const peak = (samples) => samples.reduce((most, sample) => Math.max(most, Math.abs(sample)), 0);
 
 // Closes the main window the way its close button does, so that the engine writes page storage out.
+// The program may end before it answers the call, so no answer is awaited.
 async function quit(program, page) {
-  await page.evaluate(`window.__MORVAST_IPC__.invoke("window_action", { action: "close" }).catch(() => null), null`).catch(() => null);
-  const ended = await Promise.race([program.exited, new Promise((done) => setTimeout(() => done(null), 10000))]);
+  page.post("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" }).catch(() => null), null` });
+  const ended = await withinLimit(program.exited, 10000, "the program's end after closing its window").catch(() => null);
   if (!ended) await program.stop();
 }
 
@@ -131,7 +157,8 @@ async function startProgram() {
 // Through the welcome gate once: the record is stored and the page loaded again.
 async function passWelcome(page) {
   await page.evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"female"}')`);
-  await page.evaluate("location.reload()");
+  // The reload may take the page down before it answers.
+  await page.evaluate("location.reload()").catch(() => undefined);
   await waitFor(() => page.evaluate(`document.readyState === "complete" && document.querySelector(".accountDock") !== null`), { what: "the frame" });
 }
 
@@ -212,13 +239,15 @@ function assertToneOnBeta({ alpha, beta, status }) {
 before(async () => {
   display = await startDisplay();
   pulse = await startPulse();
-  process.env.PULSE_SERVER = server;
-  awake = ["Alpha", "Beta"].map(keepAwake);
+  process.env.PULSE_SERVER = pulse.address;
+  ["Alpha", "Beta"].forEach(keepAwake);
 });
 
 after(async () => {
-  for (const child of awake) child.kill();
-  pulse?.kill();
+  // The server once its clients are gone.
+  const server = [...running].find((handle) => handle.child.spawnfile === "pulseaudio");
+  await Promise.all([...running].filter((handle) => handle !== server).map((handle) => handle.stop()));
+  await server?.stop();
   display?.stop();
   if (pulseHome) rmSync(pulseHome, { recursive: true, force: true });
 });

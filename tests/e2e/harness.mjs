@@ -5,7 +5,7 @@ import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirS
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PageSession, pageTargets, waitFor } from "./cdp.mjs";
+import { PageSession, pageTargets, waitFor, withinLimit } from "./cdp.mjs";
 
 export const SCREEN = { width: 1920, height: 1080 };
 const MAIN_PAGE = "morvast://app/index.html";
@@ -25,7 +25,7 @@ export async function startDisplay() {
   const xvfb = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", `${SCREEN.width}x${SCREEN.height}x24`, "-nolisten", "tcp"], {
     stdio: ["ignore", "pipe", "ignore"],
   });
-  const number = await new Promise((resolve, reject) => {
+  const announced = new Promise((resolve, reject) => {
     let text = "";
     xvfb.stdout.on("data", (chunk) => {
       text += chunk;
@@ -33,6 +33,7 @@ export async function startDisplay() {
     });
     xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
+  const number = await withinLimit(announced, 20000, "Xvfb's display number");
   const display = `:${number}`;
   const wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
   await waitFor(() => {
@@ -84,6 +85,19 @@ export function pointAt(display, x, y) {
   x11(display, "xdotool", ["mousemove", "--sync", String(x), String(y)]);
 }
 
+const STOP_GRACE = 10000;
+
+// Ends a child and resolves with how it ended: SIGTERM, and SIGKILL when it is still there after a
+// while, so that a process stuck in its shutdown cannot hold the run.
+export async function stopProcess(child, exited, name) {
+  if (child.exitCode !== null || child.signalCode !== null) return exited;
+  child.kill("SIGTERM");
+  const ended = await withinLimit(exited, STOP_GRACE, "the end after SIGTERM").catch(() => null);
+  if (ended) return ended;
+  child.kill("SIGKILL");
+  return withinLimit(exited, STOP_GRACE, `the end of ${name} (pid ${child.pid}) after SIGTERM and SIGKILL`);
+}
+
 // The private folders made here go when the test file's process ends.
 const madeHomes = new Set();
 process.on("exit", () => {
@@ -127,10 +141,7 @@ export async function launch(executable, { display, args = [], waitForPage = tru
     exited,
     stderr: () => stderr,
     opened: () => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").split("\n").filter(Boolean) : []),
-    stop() {
-      if (child.exitCode === null) child.kill("SIGTERM");
-      return exited;
-    },
+    stop: () => stopProcess(child, exited, executable),
   };
   if (waitForPage) {
     await waitFor(async () => (await pageTargets(port)).some((t) => t.url === MAIN_PAGE), {
@@ -184,7 +195,7 @@ export async function startSteamDouble() {
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
-  const ports = await new Promise((resolve, reject) => {
+  const listening = new Promise((resolve, reject) => {
     let text = "";
     child.stdout.on("data", (chunk) => {
       text += chunk;
@@ -193,6 +204,7 @@ export async function startSteamDouble() {
     });
     exited.then(({ code, signal }) => reject(new Error(`the Steam double ended (${code ?? signal}): ${stderr}`)));
   });
+  const ports = await withinLimit(listening, 20000, "the Steam double's ports");
   const control = `http://127.0.0.1:${ports.control}`;
   const ask = async (path, init) => {
     const response = await fetch(`${control}${path}`, init);
@@ -206,9 +218,6 @@ export async function startSteamDouble() {
     serve: (path, reply = {}) => ask("/serve", { method: "POST", body: JSON.stringify({ path, ...reply }) }),
     requests: async () => (await ask("/requests")).requests,
     stderr: () => stderr,
-    stop() {
-      if (child.exitCode === null) child.kill("SIGTERM");
-      return exited;
-    },
+    stop: () => stopProcess(child, exited, "the Steam double"),
   };
 }

@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { startDisplay, launch, openMainPage, x11, SCREEN } from "./harness.mjs";
-import { waitFor } from "./cdp.mjs";
+import { waitFor, withinLimit } from "./cdp.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 let display;
@@ -327,7 +327,7 @@ test("a minimised window keeps the page's timers at their normal rate", async ()
 
 test("closing the main window ends the program normally", async () => {
   // The answer may not reach a page whose window is gone; only the effect is observable here.
-  page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
-  const { code, signal } = await program.exited;
+  page.post("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+  const { code, signal } = await withinLimit(program.exited, 20000, "the program's end after closing its window");
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
 });

@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
-import { pageTargets, PageSession, waitFor } from "./cdp.mjs";
+import { pageTargets, PageSession, waitFor, withinLimit } from "./cdp.mjs";
 
 const probe = process.env.MORVAST_PROBE;
 const program = process.env.MORVAST_PROGRAM;
@@ -127,8 +127,8 @@ test("page storage persists from one run of the program to the next", async () =
   try {
     const page = await openMainPage(first);
     await page.evaluate(`localStorage.setItem("morvast.language", "en")`);
-    page.send("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
-    assert.equal((await first.exited).code, 0);
+    page.post("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("window_action", { action: "close" })` });
+    assert.equal((await withinLimit(first.exited, 20000, "the first run's end after closing its window")).code, 0);
     page.close();
   } finally {
     await first.stop();
