@@ -70,9 +70,9 @@ export class PageSession {
   }
 
   send(method, params = {}) {
-    if (this.closed) return Promise.reject(new Error(`the DevTools socket is closed; ${method} not sent`));
     // An evaluation is told apart by the start of its expression.
     const what = method === "Runtime.evaluate" ? `${method} of ${params.expression.trim().slice(0, 100)}` : method;
+    if (this.closed) return Promise.reject(new Error(`the DevTools socket is closed; ${what} not sent`));
     const id = this.post(method, params);
     const reply = new Promise((resolve, reject) => this.pending.set(id, { what, resolve, reject }));
     return withinLimit(reply, CALL_LIMIT, `the reply to ${what}`).finally(() => this.pending.delete(id));

@@ -63,7 +63,7 @@ test("a DevTools call still awaited when the socket closes fails at once, naming
   socket.closeByPeer();
   await assert.rejects(pending, /^Error: the DevTools socket closed before the reply to Page\.captureScreenshot$/);
   await assert.rejects(evaluating, /^Error: the DevTools socket closed before the reply to Runtime\.evaluate of document\.title$/);
-  await assert.rejects(page.evaluate("2 + 2"), /the DevTools socket is closed; Runtime\.evaluate not sent/);
+  await assert.rejects(page.evaluate("2 + 2"), /^Error: the DevTools socket is closed; Runtime\.evaluate of 2 \+ 2 not sent$/);
   assert.equal(socket.sent.length, 3, "nothing sent after the close");
 });
 
