@@ -1,4 +1,3 @@
-import { render, type ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { RoomCarousel } from "../../src/main/lobby/roomCarousel";
@@ -11,27 +10,12 @@ import { PurposeList } from "../../src/main/lobby/purposes";
 import { createDemoRoomDirectory } from "../../src/main/lobby/demoRoomDirectory";
 import { NO_CREATOR, type Room } from "../../src/main/lobby/rooms";
 import { PageShell } from "../../src/main/shell/pageShell";
+import { mount, stubModalDialogs, unmountAll } from "./mountedViews";
 
-const hosts: HTMLElement[] = [];
-function mount(view: ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(view, host));
-  return host;
-}
-
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
-});
+beforeAll(stubModalDialogs);
 
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   document.body.innerHTML = "";
   localStorage.clear();
 });
