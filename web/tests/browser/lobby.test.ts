@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { OUTPUT, useBrowserPages } from "./harness";
+import { OUTPUT, expectFits, useBrowserPages } from "./harness";
 
 // The demo lobby on the built pages, driven with a real pointer and keyboard.
 const SHOTS = join(OUTPUT, "screenshots", "lobby");
@@ -33,15 +33,6 @@ async function drag(page: Page, dx: number) {
   await page.mouse.down();
   for (let i = 1; i <= 10; i++) await page.mouse.move(x + (dx * i) / 10, y);
   await page.mouse.up();
-}
-
-async function expectFits(page: Page) {
-  const overflow = await page.evaluate(() => ({
-    width: document.documentElement.scrollWidth - innerWidth,
-    height: document.documentElement.scrollHeight - innerHeight,
-  }));
-  expect(overflow.width).toBeLessThanOrEqual(0);
-  expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 describe("room carousel with a real pointer", () => {

@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { OUTPUT, useBrowserPages } from "./harness";
+import { OUTPUT, expectFits, useBrowserPages } from "./harness";
 
 // Pictures of the main views for a person to look at; each also checks that the view fits the window.
 const SHOTS = join(OUTPUT, "screenshots");
@@ -18,15 +18,6 @@ async function openPage(stored: Record<string, string>, viewport?: { width: numb
   const page = await newPage(stored, { viewport, init: HOST_BRIDGE });
   await page.evaluate(() => document.fonts.ready);
   return page;
-}
-
-async function expectFits(page: Page) {
-  const overflow = await page.evaluate(() => ({
-    width: document.documentElement.scrollWidth - innerWidth,
-    height: document.documentElement.scrollHeight - innerHeight,
-  }));
-  expect(overflow.width).toBeLessThanOrEqual(0);
-  expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 const VARIANTS = [
