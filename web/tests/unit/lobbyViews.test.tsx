@@ -218,7 +218,8 @@ describe("person menu", () => {
 });
 
 describe("own room details", () => {
-  it("the open toggle flips recruiting and the dialog stays open", () => {
+  // The shell with a room of one's own, "Своя", made through the create dialog.
+  function mountOwnRoom() {
     const host = mount(<PageShell />);
     act(() => host.querySelector<HTMLButtonElement>(".headerAction")!.click());
     const title = host.querySelector<HTMLInputElement>("dialog input[name=title]")!;
@@ -227,6 +228,11 @@ describe("own room details", () => {
       title.dispatchEvent(new Event("input", { bubbles: true }));
     });
     act(() => host.querySelector<HTMLFormElement>("dialog form")!.requestSubmit());
+    return host;
+  }
+
+  it("the open toggle flips recruiting and the dialog stays open", () => {
+    const host = mountOwnRoom();
     act(() => host.querySelector<HTMLButtonElement>("header .roomMore")!.click());
     const toggle = () => [...host.querySelectorAll<HTMLButtonElement>("dialog .roomFacts > button")][0];
     expect(toggle().textContent).toBe("Закрыть набор");
@@ -237,14 +243,7 @@ describe("own room details", () => {
   });
 
   it("the recruit form of a one-player open room keeps the seat 2 enabled", () => {
-    const host = mount(<PageShell />);
-    act(() => host.querySelector<HTMLButtonElement>(".headerAction")!.click());
-    const title = host.querySelector<HTMLInputElement>("dialog input[name=title]")!;
-    act(() => {
-      title.value = "Своя";
-      title.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    act(() => host.querySelector<HTMLFormElement>("dialog form")!.requestSubmit());
+    const host = mountOwnRoom();
     act(() => host.querySelector<HTMLButtonElement>(".lobby .recruit")!.click());
     const seats = [...host.querySelectorAll<HTMLButtonElement>("dialog .seatChoices button")];
     expect(seats.find((seat) => seat.textContent === "2")?.disabled).toBe(false);
