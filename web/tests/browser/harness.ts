@@ -112,6 +112,14 @@ export function launchChromium(switches: string[] = []): Promise<Browser> {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args: [...chromiumFlags, ...switches] });
 }
 
+/** Every language with every theme, as [language, theme]: the appearances the pages are shown in. */
+export const APPEARANCES = [
+  ["ru", "dark"],
+  ["ru", "light"],
+  ["en", "dark"],
+  ["en", "light"],
+] as const;
+
 /** The page fits its viewport: nothing scrolls the document either way. */
 export async function expectFits(page: Page) {
   const overflow = await page.evaluate(() => ({

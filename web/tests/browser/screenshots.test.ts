@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { OUTPUT, expectFits, useBrowserPages } from "./harness";
+import { APPEARANCES, OUTPUT, expectFits, useBrowserPages } from "./harness";
 
 // Pictures of the main views for a person to look at; each also checks that the view fits the window.
 const SHOTS = join(OUTPUT, "screenshots");
@@ -20,22 +20,15 @@ async function openPage(stored: Record<string, string>, viewport?: { width: numb
   return page;
 }
 
-const VARIANTS = [
-  ["ru", "dark"],
-  ["ru", "light"],
-  ["en", "dark"],
-  ["en", "light"],
-] as const;
-
 describe("screenshots", () => {
-  it.each(VARIANTS)("welcome gate in %s, %s", async (language, theme) => {
+  it.each(APPEARANCES)("welcome gate in %s, %s", async (language, theme) => {
     const page = await openPage({ language, theme });
     await page.locator("main.welcome").waitFor();
     await expectFits(page);
     await page.screenshot({ path: join(SHOTS, `welcome-${language}-${theme}.png`) });
   });
 
-  it.each(VARIANTS)("frame in %s, %s", async (language, theme) => {
+  it.each(APPEARANCES)("frame in %s, %s", async (language, theme) => {
     const page = await openPage({ language, theme, "intro.v1": '{"age":30,"gender":"male"}' });
     await page.locator(".app header").waitFor();
     await expectFits(page);
