@@ -35,20 +35,24 @@ export async function startDisplay() {
   });
   const display = `:${number}`;
   const wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
-  await waitFor(() => {
-    try {
-      return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
-    } catch {
-      return false;
-    }
-  }, { what: "the window manager" });
-  return {
-    display,
-    stop() {
-      wm.kill();
-      xvfb.kill();
-    },
+  const stop = () => {
+    wm.kill();
+    xvfb.kill();
   };
+  try {
+    await waitFor(() => {
+      try {
+        return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
+      } catch {
+        return false;
+      }
+    }, { what: "the window manager" });
+  } catch (error) {
+    // A display left running would hold the test file's process open until the run's time limit.
+    stop();
+    throw error;
+  }
+  return { display, stop };
 }
 
 // The window as the screen shows it, cut out of the root window once the page has drawn its last change
