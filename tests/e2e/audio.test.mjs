@@ -49,20 +49,14 @@ async function startPulse() {
     if (code) console.error(`pulseaudio ended with ${code}: ${said}`);
   });
   server = `unix:${socket}`;
-  try {
-    await waitFor(() => {
-      try {
-        // A server that is still starting can hold a client: each try has its own limit.
-        return execFileSync("pactl", ["--server", server, "info"], { timeout: 3000 }).toString().includes("Default Sink: Alpha");
-      } catch {
-        return false;
-      }
-    }, { what: "PulseAudio" });
-  } catch (error) {
-    // A server left running would hold the test file's process open until the run's time limit.
-    child.kill("SIGKILL");
-    throw new Error(`${error.message}; pulseaudio said: ${said}`);
-  }
+  await waitFor(() => {
+    try {
+      // A server that is still starting can hold a client: each try has its own limit.
+      return execFileSync("pactl", ["--server", server, "info"], { timeout: 3000 }).toString().includes("Default Sink: Alpha");
+    } catch {
+      return false;
+    }
+  }, { what: "PulseAudio" });
   return child;
 }
 
