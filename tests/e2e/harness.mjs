@@ -35,24 +35,25 @@ export async function startDisplay() {
   });
   const display = `:${number}`;
   const wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
-  const stop = () => {
+  await waitFor(() => {
+    try {
+      return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
+    } catch {
+      return false;
+    }
+  }, { what: "the window manager" }).catch((error) => {
+    // A display left running would hold the test file's process open until the run's time limit.
     wm.kill();
     xvfb.kill();
-  };
-  try {
-    await waitFor(() => {
-      try {
-        return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
-      } catch {
-        return false;
-      }
-    }, { what: "the window manager" });
-  } catch (error) {
-    // A display left running would hold the test file's process open until the run's time limit.
-    stop();
     throw error;
-  }
-  return { display, stop };
+  });
+  return {
+    display,
+    stop() {
+      wm.kill();
+      xvfb.kill();
+    },
+  };
 }
 
 // The window as the screen shows it, cut out of the root window once the page has drawn its last change
@@ -74,18 +75,6 @@ export async function settledScreenshot({ display, page, box, path, what }) {
     { interval: 250, what: `the window to settle for ${what}` },
   );
   x11(display, "import", [...crop, path]);
-}
-
-export function x11(display, command, args) {
-  return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
-}
-
-// Moves the pointer and returns once the window system has it there; a move to where it already is
-// would never be reported, so that one is skipped.
-export function pointAt(display, x, y) {
-  const at = x11(display, "xdotool", ["getmouselocation", "--shell"]);
-  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
-  x11(display, "xdotool", ["mousemove", "--sync", String(x), String(y)]);
 }
 
 // A window's place and size on the screen.
@@ -126,6 +115,18 @@ export function programWindow({ display, page, shots }) {
   };
   const screenshot = (name) => settledScreenshot({ display, page, box: geometry(), path: join(shots, `${name}.png`), what: name });
   return { id, xdotool, geometry, centre, click, screenshot };
+}
+
+export function x11(display, command, args) {
+  return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
+}
+
+// Moves the pointer and returns once the window system has it there; a move to where it already is
+// would never be reported, so that one is skipped.
+export function pointAt(display, x, y) {
+  const at = x11(display, "xdotool", ["getmouselocation", "--shell"]);
+  if (at.includes(`X=${x}\n`) && at.includes(`Y=${y}\n`)) return;
+  x11(display, "xdotool", ["mousemove", "--sync", String(x), String(y)]);
 }
 
 // The private folders made here go when the test file's process ends.
