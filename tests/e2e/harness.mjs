@@ -91,8 +91,9 @@ process.on("exit", () => {
 });
 
 // Launches an executable of the program; resolves once its main page answers over DevTools.
-// A given home is reused, so that a second launch sees the first one's page storage.
-export async function launch(executable, { display, args = [], waitForPage = true, home } = {}) {
+// A given home is reused, so that a second launch sees the first one's page storage; `env` adds to
+// the environment the program gets.
+export async function launch(executable, { display, args = [], waitForPage = true, home, env: extra = {} } = {}) {
   if (!home) {
     home = mkdtempSync(join(tmpdir(), "morvast-e2e-"));
     madeHomes.add(home);
@@ -114,6 +115,7 @@ export async function launch(executable, { display, args = [], waitForPage = tru
     XDG_RUNTIME_DIR: home,
     PATH: `${bin}:${process.env.PATH}`,
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    ...extra,
   };
   const child = spawn(executable, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";

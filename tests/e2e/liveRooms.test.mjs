@@ -1,52 +1,68 @@
-// The test build against the voice service for tests, live mode: the feed as cards and table, joining a
-// room that another player made, its chat, vote and room code, and an incoming direct call answered into a
-// private call. Runs in a network namespace of its own (CTest): the service binds the voice host's port.
+// Two test builds in live mode against the voice service for tests: Лера makes a room, Макс finds it in the
+// feed and joins; they hear each other, chat, react and agree on a game; a room code brings Макс back;
+// Лера switches rooms from the browsing feed; then Лера calls Макс directly, once answered and once not.
+// Runs in a network namespace of its own (CTest): the service binds the voice host's port.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launchTestBuild, openWelcomedPage } from "./harness.mjs";
+import { startDisplay } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
+import { startVoiceSide } from "./voiceSides.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
+import "../voice-service/media/testing/native-exit.mjs";
 
 const [lera, max, ilya] = seededPlayers;
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots");
 const welcome = { age: 27, gender: "female" };
+const TITLE = "Вечер в Dota";
+const RING_NOTE = 494;
+const js = (value) => JSON.stringify(value);
 let display;
 let service;
-let program;
-let page;
-let maxGrant;
+let a;
+let b;
 
-const js = (value) => JSON.stringify(value);
-const evaluate = (expression) => page.evaluate(expression);
-const present = (selector, timeout) => waitFor(() => evaluate(`!!document.querySelector(${js(selector)})`), { what: selector, ...(timeout ? { timeout } : {}) });
-const click = async (selector) => {
-  await present(selector);
-  await evaluate(`document.querySelector(${js(selector)}).click()`);
-};
-const clickText = async (selector, text) => {
-  await waitFor(() => evaluate(`[...document.querySelectorAll(${js(selector)})].some((e) => e.textContent.trim() === ${js(text)})`), { what: `${selector} "${text}"` });
-  await evaluate(`[...document.querySelectorAll(${js(selector)})].find((e) => e.textContent.trim() === ${js(text)}).click()`);
-};
-const fill = async (selector, value) => {
-  await present(selector);
-  await evaluate(`(() => {
-    const field = document.querySelector(${js(selector)});
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, ${js(value)});
-    field.dispatchEvent(new Event("input", { bubbles: true }));
+const logLines = (side) => side.evaluate(`[...document.querySelectorAll(".callView .chat .log p")].map((p) => p.textContent)`);
+const roomTitleIs = (side, title) => side.textIs(".callView .roomTitle h2", title, 60000);
+const feedShowsRoom = (side, title) =>
+  side.until(`[...document.querySelectorAll(".feed .room:not(.preview) .intro h3")].some((h) => h.textContent === ${js(title)})`, `the card "${title}"`, 30000);
+const ownRoom = () => [...service.store.liveRooms.values()].find((room) => room.title === TITLE);
+
+async function logIn(side, player, name) {
+  await side.click("button.pilotButton");
+  await side.fill(".invite input[required]", name);
+  await side.fill('.invite input[type="password"]', player.code.toLowerCase());
+  await side.click('.invite button[type="submit"]');
+  await side.present(".feed .feedBar", 30000);
+  // The microphone on before any room: the tone is what the other side hears.
+  await side.until(`document.querySelector(".audioDock button:nth-child(2)")?.getAttribute("aria-pressed") !== null`, "the microphone switch");
+  if ((await side.evaluate(`document.querySelector(".audioDock button:nth-child(2)").getAttribute("aria-pressed")`)) !== "true") {
+    await side.click(".audioDock button:nth-child(2)");
+  }
+}
+
+async function leaveRoom(side) {
+  await side.clickText(".callView .controls button", "Выйти");
+  await side.present(".feed .feedBar", 30000);
+}
+
+// The person menu on the direct conversation with Макс, and its call choice.
+async function dialMax() {
+  await a.click('.pilot nav button[aria-label="Личные сообщения"]');
+  await a.until(`[...document.querySelectorAll(".social .directory .threads button")].some((t) => t.textContent.includes(${js(max.name)}))`, "the conversation with Макс");
+  await a.evaluate(`(() => {
+    const thread = [...document.querySelectorAll(".social .directory .threads button")].find((t) => t.textContent.includes(${js(max.name)}));
+    const box = thread.getBoundingClientRect();
+    thread.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.x + 10, clientY: box.y + 10 }));
   })()`);
-};
-const textOf = (selector) => evaluate(`document.querySelector(${js(selector)})?.textContent ?? ""`);
-const asMax = (action, fields = {}) => service.act("/rooms", max.code, action, { ...welcome, name: max.name, ...fields, ...(maxGrant ? { key: maxGrant.key, uid: maxGrant.uid } : {}) });
-const setTheme = (theme) => evaluate(`(() => { localStorage.setItem("morvast.theme", ${js(theme)}); window.dispatchEvent(new Event("morvast:preferences")); })()`);
-
-async function screenshot(name) {
-  await evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(shots, `${name}.png`), Buffer.from(data, "base64"));
+  await a.until(`document.querySelector(".callContact")?.disabled === false`, "the call choice enabled");
+  await a.click(".callContact");
+  await a.textIs("dialog[open] h2", "Вызываем…").catch(async (error) => {
+    throw new Error(`${error.message}; shown: ${await a.textOf("dialog[open]")} ${await a.textOf(".pilot .toast")}`);
+  });
 }
 
 before(async () => {
@@ -54,129 +70,152 @@ before(async () => {
   const tls = issueCertificate({ caCert: process.env.MORVAST_TEST_AUTHORITY_CERT, caKey: process.env.MORVAST_TEST_AUTHORITY_KEY });
   service = await startVoiceService({ tls, port: VOICE_HOST_PORT });
   display = await startDisplay();
-  program = await launchTestBuild({ display: display.display });
-  page = await openWelcomedPage(program, welcome);
-  await present(".app header");
+  const stored = { "morvast.intro.v1": JSON.stringify(welcome) };
+  a = await startVoiceSide({ display: display.display, hz: 440, stored, shots });
+  b = await startVoiceSide({ display: display.display, hz: 660, stored, shots });
+  await logIn(a, lera, "Лера");
+  await logIn(b, max, "Макс");
 });
 
 after(async () => {
-  page?.close();
-  await program?.stop();
+  await a?.stop();
+  await b?.stop();
   await service?.close();
   display?.stop();
 });
 
-test("the feed shows another player's room as a card and in the table", async () => {
-  maxGrant = undefined;
-  maxGrant = asMax("create", { title: "Вечер в Dota", description: "Ищем двоих", purposes: ["teammate"], tags: [570], capacity: 4 });
-  assert.equal(typeof maxGrant.key, "string");
-  await click("button.pilotButton");
-  await fill(".invite input[required]", "Лера");
-  await fill('.invite input[type="password"]', lera.code.toLowerCase());
-  await click('.invite button[type="submit"]');
-  await present(".feed .feedBar");
-  await waitFor(() => evaluate(`[...document.querySelectorAll(".feed .room .intro h3")].some((h) => h.textContent === "Вечер в Dota")`), { what: "the room's card" });
-  assert.match(await textOf(".feed .room:not(.preview) .join"), /^Подключиться$/);
-  await screenshot("live-feed-cards-dark");
-  await click('.feed .viewSwitch button[aria-pressed="false"]');
-  await present(".feed .listings tbody tr");
-  assert.match(await textOf(".feed .listings tbody tr"), /Вечер в Dota/);
-  await screenshot("live-feed-table-dark");
-  await click('.feed .viewSwitch button[aria-pressed="false"]');
-  await present(".feed .room:not(.preview) .join");
+test("a room made in one program shows in the other's feed, as cards and in the table", async () => {
+  await a.clickText(".feed .feedBar button", "Создать комнату");
+  await a.fill('.createRoom input[name="title"]', TITLE);
+  await a.fill('.createRoom input[name="description"]', "Ищем двоих");
+  await a.until(
+    `(() => {
+      const game = [...document.querySelectorAll(".createRoom .choices button")].find((b) => b.querySelector(".gameName")?.textContent === "Dota 2");
+      if (!game) return false;
+      game.click();
+      return true;
+    })()`,
+    "Dota 2 in the form's games",
+  );
+  await a.click('.createRoom button[type="submit"]');
+  await roomTitleIs(a, TITLE);
+  assert.equal(service.recorder.bodies("/rooms", "create").at(-1).title, TITLE);
+
+  await feedShowsRoom(b, TITLE);
+  for (const theme of ["dark", "light"]) {
+    await b.setTheme(theme);
+    await b.screenshot(`live-feed-cards-${theme}`);
+  }
+  await b.click('.feed .viewSwitch button[aria-pressed="false"]');
+  await b.until(`[...document.querySelectorAll(".feed .listings tbody tr")].some((row) => row.textContent.includes(${js(TITLE)}))`, "the room's row");
+  for (const theme of ["light", "dark"]) {
+    await b.setTheme(theme);
+    await b.screenshot(`live-feed-table-${theme}`);
+  }
+  await b.click('.feed .viewSwitch button[aria-pressed="false"]');
+  await b.present(".feed .room:not(.preview) .join");
 });
 
-test("joining the room brings the call view with chat and votes", async () => {
-  await click(".feed .room:not(.preview) .join");
-  await present(".callView .chat", 60000).catch(async (error) => {
-    await screenshot("live-join-failed");
-    throw new Error(`${error.message}; shown: ${await textOf(".pilot .toast")}; media: ${js(service.media.requests())}`);
-  });
-  const joins = service.recorder.bodies("/rooms", "join");
-  assert.equal(joins.at(-1).key, maxGrant.key);
+test("the other program joins and each hears the other's microphone", async () => {
+  await b.evaluate(`[...document.querySelectorAll(".feed .room:not(.preview)")].find((r) => r.querySelector(".intro h3")?.textContent === ${js(TITLE)}).querySelector(".join").click()`);
+  await roomTitleIs(b, TITLE);
+  assert.equal(service.recorder.bodies("/rooms", "join").at(-1).key, ownRoom().key);
+  await a.hears(660);
+  await b.hears(440);
 });
 
-test("a chat line reaches the service and the other side's line shows", async () => {
-  await fill(".callView .chat input", "Привет из программы");
-  await click('.callView .chat button[type="submit"]');
-  const room = () => service.store.liveRooms.get(maxGrant.key);
-  await waitFor(() => room()?.messages.some((m) => m.text === "Привет из программы"), { what: "the message at the service" });
-  asMax("say", { text: "Привет, Лера!" });
-  await waitFor(() => evaluate(`[...document.querySelectorAll(".callView .chat .log p")].some((p) => p.textContent === "Макс Привет, Лера!")`), { what: "the reply in the log" });
+test("a chat line and a reaction show on both sides", async () => {
+  await a.fill(".callView .chat input", "Привет из программы");
+  await a.click('.callView .chat button[type="submit"]');
+  for (const side of [a, b]) {
+    await waitFor(async () => (await logLines(side)).includes("Лера Привет из программы"), { what: "Лера's line" });
+  }
+  await b.click('.callView .reactions button[aria-label="Реакции"]');
+  await b.present(".callView .reactions .emojis button");
+  const emoji = await b.textOf(".callView .reactions .emojis button");
+  await b.click(".callView .reactions .emojis button");
+  for (const side of [a, b]) {
+    await waitFor(async () => (await logLines(side)).includes(`Макс ${emoji}`), { what: "Макс's reaction" });
+  }
 });
 
-test("both vote for one game and read everyone chose it", async () => {
-  asMax("vote", { game: 570 });
-  await waitFor(() => evaluate(`!!document.querySelector(".votes .gameRow input[aria-label='Dota 2']")`), { what: "the Dota 2 row" });
-  await evaluate(`document.querySelector(".votes .gameRow input[aria-label='Dota 2']").click()`);
-  await click(".votes .submitVote");
-  await waitFor(async () => (await textOf(".votes h4")) === "Все выбрали Dota 2", { what: "the unanimous heading" });
-  await waitFor(() => evaluate(`document.querySelector(".votes .submitVote").disabled`), { what: "the vote button disabled on the own vote" });
-  await screenshot("live-room-dark");
-  await setTheme("light");
-  await waitFor(() => evaluate(`document.documentElement.dataset.theme === "light"`), { what: "the light theme" });
-  await screenshot("live-room-light");
-  await setTheme("dark");
+test("both vote for one game and both read that everyone chose it", async () => {
+  for (const side of [a, b]) {
+    await side.click(".votes .gameRow input[aria-label='Dota 2']");
+    await side.click(".votes .submitVote");
+  }
+  for (const side of [a, b]) {
+    await side.textIs(".votes h4", "Все выбрали Dota 2");
+    await side.until(`document.querySelector(".votes .submitVote").disabled`, "the vote button disabled on the own vote");
+  }
+  await a.setTheme("dark");
+  await a.screenshot("live-room-dark");
+  await a.setTheme("light");
+  await a.screenshot("live-room-light");
+  await a.setTheme("dark");
 });
 
-test("a room code is issued and shown in groups of four", async () => {
-  await clickText(".callView .inviteActions button", "Добавить по коду");
-  await present("dialog .roomCode");
-  const shown = await textOf("dialog .roomCode");
+test("a room code from one side brings the other back, typed in lower case", async () => {
+  await a.clickText(".callView .inviteActions button", "Добавить по коду");
+  await a.present("dialog .roomCode");
+  const shown = await a.textOf("dialog .roomCode");
   assert.match(shown, /^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$/);
-  assert.equal(service.store.roomCodes.codes.has(shown.replaceAll("-", "")), true);
-  await screenshot("live-room-code-dark");
-  await evaluate(`document.querySelector("dialog[open] header button, dialog[open] button.close, dialog[open] [aria-label]")?.click()`);
+  await a.screenshot("live-room-code-dark");
+  await a.click('dialog[open] button[aria-label="Закрыть"]');
+
+  await leaveRoom(b);
+  await b.clickText(".feed .feedBar button", "Войти по коду");
+  await b.fill("dialog .invitePanel input", ` ${shown.replaceAll("-", " ").toLowerCase()} `);
+  await b.click('dialog .invitePanel button[type="submit"]');
+  await roomTitleIs(b, TITLE);
+  assert.equal(service.recorder.bodies("/rooms", "join").at(-1).roomCode, shown.replaceAll("-", ""));
 });
 
 test("switching rooms from the browsing feed leaves the old room before joining the new one", async () => {
-  await evaluate(`document.querySelector("dialog[open]") && document.querySelector("dialog[open]").dispatchEvent(new Event("cancel"))`);
-  const ilyaRoom = service.act("/rooms", ilya.code, "create", { ...welcome, name: ilya.name, title: "Второй вечер", description: "", purposes: [], tags: [730], capacity: 3 });
-  await click(".callView button.fold");
-  await waitFor(() => evaluate(`[...document.querySelectorAll(".feed .room:not(.preview) .intro h3")].some((h) => h.textContent === "Второй вечер")`), {
-    what: "the other room in the browsing feed",
-  });
-  assert.equal(await evaluate(`[...document.querySelectorAll(".feed button")].some((b) => ["Войти по коду", "Создать комнату"].includes(b.textContent.trim()))`), false);
-  assert.equal(await evaluate(`[...document.querySelectorAll(".feed .room .intro h3")].some((h) => h.textContent === "Вечер в Dota")`), false);
-  await screenshot("live-feed-browsing-dark");
-  await clickText(".feed .room:not(.preview) .join", "Сменить комнату");
-  await clickText("dialog[open] button", "Завершить и перейти");
-  await waitFor(async () => (await textOf(".callView .roomTitle h2")) === "Второй вечер", { what: "the new room's call view", timeout: 60000 });
-  const order = service.recorder.requests.filter((r) => r.route === "/rooms" && r.body && (r.body.action === "leave" || r.body.action === "join")).map((r) => `${r.body.action}:${r.body.key}`);
-  const left = order.lastIndexOf(`leave:${maxGrant.key}`);
-  const joined = order.lastIndexOf(`join:${ilyaRoom.key}`);
-  assert.ok(left >= 0 && joined > left, order.join(" "));
+  const other = service.act("/rooms", ilya.code, "create", { ...welcome, name: ilya.name, title: "Второй вечер", description: "", purposes: [], tags: [730], capacity: 3 });
+  await a.click(".callView button.fold");
+  await feedShowsRoom(a, "Второй вечер");
+  assert.equal(await a.evaluate(`[...document.querySelectorAll(".feed button")].some((b) => ["Войти по коду", "Создать комнату"].includes(b.textContent.trim()))`), false);
+  assert.equal(await a.evaluate(`[...document.querySelectorAll(".feed .room .intro h3")].some((h) => h.textContent === ${js(TITLE)})`), false);
+  await a.screenshot("live-feed-browsing-dark");
+  await a.clickText(".feed .room:not(.preview) .join", "Сменить комнату");
+  await a.clickText("dialog[open] button", "Завершить и перейти");
+  await roomTitleIs(a, "Второй вечер");
+  const asked = (action, key) => service.recorder.requests.findLast((r) => r.route === "/rooms" && r.body?.action === action && r.body.key === key);
+  const left = asked("leave", ownRoom().key);
+  const joined = asked("join", other.key);
+  assert.ok(left?.answered !== undefined && joined && left.answered <= joined.received, `leave answered ${left?.answered}, join received ${joined?.received}`);
+  await leaveRoom(a);
+  await leaveRoom(b);
 });
 
-test("a room code typed in lower case brings the user back into the room", async () => {
-  await clickText(".callView .controls button", "Выйти");
-  await present(".feed .feedBar", 30000);
-  const { roomCode } = asMax("inviteRoom");
-  await clickText(".feed .feedBar button", "Войти по коду");
-  const typed = `${roomCode.slice(0, 4)} ${roomCode.slice(4, 8)} ${roomCode.slice(8)}`.toLowerCase();
-  await fill("dialog .invitePanel input", typed);
-  await click('dialog .invitePanel button[type="submit"]');
-  await waitFor(async () => (await textOf(".callView .roomTitle h2")) === "Вечер в Dota", { what: "back in the room", timeout: 60000 });
-  assert.equal(service.recorder.bodies("/rooms", "join").at(-1).roomCode, roomCode);
+test("a direct call rings the other side, and answering brings both into one private call", async () => {
+  service.act("/social", lera.code, "enable");
+  service.act("/social", lera.code, "direct", { people: [max.id] });
+  await dialMax();
+  await b.present("dialog .ringPanel .answerCall", 15000);
+  assert.match(await b.textOf("dialog .ringPanel h3"), /^Лера$/);
+  await b.hears(RING_NOTE, { among: true, timeout: 10000 });
+  await b.screenshot("live-ring-dark");
+  await b.click("dialog .ringPanel .answerCall");
+  for (const side of [a, b]) {
+    await side.until(`document.querySelector(".callView .pilotLabel")?.textContent.includes("Личный звонок") ?? false`, "the private call's label", 60000);
+    assert.equal(await side.evaluate(`!!document.querySelector(".callView .inviteActions")`), false);
+  }
+  assert.ok(service.recorder.bodies("/rooms", "join").filter((body) => typeof body.directId === "string").length >= 2);
+  await b.screenshot("live-direct-call-dark");
+  await leaveRoom(b);
+  await leaveRoom(a);
 });
 
-test("an incoming ring that the service ends closes its dialog", async () => {
-  await clickText(".callView .controls button", "Выйти");
-  await present(".feed .feedBar", 30000);
-  const ringId = service.controls.ring(max.id, lera.id);
-  await present("dialog .ringPanel", 15000);
-  service.controls.endRing(ringId);
-  await waitFor(() => evaluate(`!document.querySelector("dialog .ringPanel")`), { what: "the ring dialog closed", timeout: 10000 });
-});
-
-test("an incoming direct call rings and answering opens a private call", async () => {
-  const ringId = service.controls.ring(max.id, lera.id);
-  await present("dialog .ringPanel", 15000);
-  assert.match(await textOf("dialog .ringPanel"), /Макс/);
-  await screenshot("live-ring-dark");
-  await click("dialog .ringPanel .answerCall");
-  await waitFor(() => service.recorder.bodies("/rooms", "join").some((body) => body.directId === ringId), { what: "the join by direct id" });
-  await waitFor(async () => (await textOf(".callView .pilotLabel")).includes("Личный звонок"), { what: "the private call label", timeout: 60000 });
-  assert.equal(await evaluate(`!!document.querySelector(".callView .inviteActions")`), false);
-  await screenshot("live-direct-call-dark");
+test("an unanswered ring closes on the callee's side by the end of its limit", async () => {
+  const hangups = service.recorder.bodies("/rooms", "hangup").length;
+  await dialMax();
+  await b.present("dialog .ringPanel .answerCall", 15000);
+  const shown = Date.now();
+  await b.absent("dialog .ringPanel", 33000);
+  const closedAfter = Date.now() - shown;
+  assert.ok(closedAfter <= 33000, `closed after ${closedAfter} ms`);
+  assert.equal(service.recorder.bodies("/rooms", "hangup").length, hangups, "nobody hung up: the service ended the ring");
+  await a.absent("dialog .ringPanel", 10000);
 });

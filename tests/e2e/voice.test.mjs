@@ -5,20 +5,17 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launchTestBuild, openMainPage } from "./harness.mjs";
+import { startDisplay } from "./harness.mjs";
 import { PageSession, pageTargets, waitFor } from "./cdp.mjs";
+import { startVoiceSide } from "./voiceSides.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { pairCodes } from "../voice-service/src/routes/ticket.mjs";
-import { toneWav } from "../../web/tests/browser/fixtures/toneWav.mjs";
 import "../voice-service/media/testing/native-exit.mjs";
 
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots");
-const tap = readFileSync(new URL("../../web/tests/browser/fixtures/voiceTap.js", import.meta.url), "utf8");
-const scratch = mkdtempSync(join(tmpdir(), "morvast-voice-e2e-"));
 const js = (value) => JSON.stringify(value);
 const [host, guest] = pairCodes;
 
@@ -26,58 +23,15 @@ let display;
 let service;
 const sides = {};
 
-function engineSwitches(hz) {
-  const wav = join(scratch, `tone${hz}.wav`);
-  writeFileSync(wav, toneWav(hz, { seconds: 6 }));
-  return [
-    "--use-fake-device-for-media-stream",
-    `--use-file-for-fake-audio-capture=${wav}`,
-    "--allow-loopback-in-peer-connection",
-    "--disable-features=WebRtcHideLocalIpsWithMdns",
-  ].join(" ");
-}
-
-/** One program with its tone, a saved profile and the tap in place before its pages load. */
+/** One program with its tone and a saved profile. */
 async function startSide(hz, name) {
-  process.env.QTWEBENGINE_CHROMIUM_FLAGS = engineSwitches(hz);
-  const program = await launchTestBuild({ display: display.display });
-  delete process.env.QTWEBENGINE_CHROMIUM_FLAGS;
-  let page = await openMainPage(program);
-  await page.send("Page.enable");
-  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: tap });
   const stored = {
     "morvast.intro.v1": JSON.stringify({ age: 27, gender: "female" }),
     "morvast.profile.v1": JSON.stringify({ name, age: 27, country: "", about: "", likes: [], steam: "" }),
   };
-  await page.evaluate(`(() => { for (const [k, v] of Object.entries(${js(stored)})) localStorage.setItem(k, v); location.reload(); })()`).catch(() => undefined);
-  await waitFor(() => page.evaluate(`document.readyState === "complete" && !!window.voiceTap && !!document.querySelector(".app header")`), { what: "the reloaded page" });
-  const side = {
-    program,
-    page,
-    evaluate: (expression) => page.evaluate(expression),
-    async click(selector) {
-      await waitFor(() => page.evaluate(`!!document.querySelector(${js(selector)})`), { what: selector });
-      await page.evaluate(`document.querySelector(${js(selector)}).click()`);
-    },
-    async fill(selector, value) {
-      await waitFor(() => page.evaluate(`!!document.querySelector(${js(selector)})`), { what: selector });
-      await page.evaluate(`(() => {
-        const field = document.querySelector(${js(selector)});
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, ${js(value)});
-        field.dispatchEvent(new Event("input", { bubbles: true }));
-      })()`);
-    },
-    heading: () => page.evaluate(`document.querySelector(".callView .pair h2")?.textContent ?? null`),
-    async headingIs(text) {
-      await waitFor(async () => (await side.heading()) === text, { timeout: 30000, what: `the heading "${text}"` });
-    },
-    tone: (ms = 1200) => page.evaluate(`window.voiceTap.tone(${ms})`),
-    async screenshot(file) {
-      await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-      const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-      writeFileSync(join(shots, `${file}.png`), Buffer.from(data, "base64"));
-    },
-  };
+  const side = await startVoiceSide({ display: display.display, hz, stored, shots });
+  side.heading = () => side.evaluate(`document.querySelector(".callView .pair h2")?.textContent ?? null`);
+  side.headingIs = (text) => waitFor(async () => (await side.heading()) === text, { timeout: 30000, what: `the heading "${text}"` });
   return side;
 }
 
@@ -86,15 +40,6 @@ async function enterPair(side, code) {
   await side.click(".audioDock button:nth-child(2)");
   await side.fill('.invite input[type="password"]', code);
   await side.click('.invite button[type="submit"]');
-}
-
-async function hears(side, hz) {
-  let last = null;
-  const heard = await waitFor(async () => {
-    last = await side.tone();
-    return last && last.db > -60 && Math.abs(last.hz - hz) / hz <= 0.02;
-  }, { timeout: 20000, interval: 10, what: `${hz} Hz` }).catch(() => false);
-  assert.ok(heard, `expected ${hz} Hz above -60 dBFS, heard ${js(last)}`);
 }
 
 before(async () => {
@@ -107,13 +52,9 @@ before(async () => {
 });
 
 after(async () => {
-  for (const side of Object.values(sides)) {
-    side.page.close();
-    await side.program.stop();
-  }
+  for (const side of Object.values(sides)) await side.stop();
   display?.stop();
   await service?.close();
-  rmSync(scratch, { recursive: true, force: true });
 });
 
 test("a wrong code shows its message and opens no media path", async () => {
@@ -133,8 +74,8 @@ test("two programs in a pair call hear each other's tones", async () => {
   await enterPair(sides.guest, guest.code.toLowerCase());
   await sides.host.headingIs("В звонке двое");
   await sides.guest.headingIs("В звонке двое");
-  await hears(sides.host, 660);
-  await hears(sides.guest, 440);
+  await sides.host.hears(660);
+  await sides.guest.hears(440);
   const joined = service.media.requests().filter((request) => request.outcome === "joined").map((request) => request.identity);
   assert.deepEqual(joined.sort(), ["guest", "host"]);
   await sides.host.screenshot("voice-pair-dark");
@@ -179,7 +120,7 @@ test("the talker's seat speaks while the tone plays and goes quiet within half a
 
 test("with sound off the listener hears nothing", async () => {
   const listener = sides.guest;
-  await hears(listener, 440);
+  await listener.hears(440);
   await listener.click(".audioDock button:nth-child(1)");
   await new Promise((done) => setTimeout(done, 300));
   const silent = await listener.tone(1500);

@@ -14,6 +14,9 @@ export interface RecordedRequest {
   tokenLeft: boolean;
   headers: Record<string, string | string[] | undefined>;
   body: Record<string, unknown> | undefined;
+  /** performance.now() when the request arrived, and when its reply went out (unset while none did). */
+  received: number;
+  answered: number | undefined;
 }
 
 export interface HookRule {

@@ -69,8 +69,14 @@ export async function startVoiceService({ tls, port = 0, host = "127.0.0.1", tok
       tokenLeft: holdsToken(path),
       headers: request.headers,
       body: undefined,
+      received: performance.now(),
+      answered: undefined,
     });
-    const send = (status, value) => response.writeHead(status, replyHeaders).end(JSON.stringify(value));
+    // When the reply went out, so a test can tell that one request had settled before another arrived.
+    const send = (status, value) => {
+      entry.answered = performance.now();
+      response.writeHead(status, replyHeaders).end(JSON.stringify(value));
+    };
     const actions = Object.hasOwn(table, path) ? table[path] : undefined;
     if (request.method !== "POST" || !actions || (prefix && path === fullPath)) {
       request.resume();

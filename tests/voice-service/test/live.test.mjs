@@ -45,6 +45,18 @@ describe("direct calls", () => {
     assert.equal(service.store.rings.admits(id, ilya.id), false);
   });
 
+  it("once the caller is in the call's room, both may be rung again", async () => {
+    const { id } = (await rooms(lera, "dial", { person: max.id })).json.ring;
+    await rooms(max, "answer", { directId: id });
+    const welcome = { age: 27, gender: "female" };
+    assert.equal((await rooms(max, "join", { directId: id, ...welcome })).status, 200);
+    assert.equal((await rooms(lera, "ringState")).json.ring.accepted, true, "the caller still reads the answer");
+    assert.equal((await rooms(lera, "join", { directId: id, ...welcome })).status, 200);
+    assert.deepEqual((await rooms(lera, "ringState")).json, {});
+    clock += DIAL_GAP_MS;
+    assert.equal((await rooms(ilya, "dial", { person: max.id })).status, 200);
+  });
+
   it("the service ends an unanswered ring before 32 s", async () => {
     const { json } = await rooms(lera, "dial", { person: max.id });
     clock += 24_000;

@@ -51,6 +51,11 @@ export function createRings({ nowMs = () => Date.now(), timeoutMs = RING_TIMEOUT
       ring.ended = true;
       return true;
     },
+    /** The caller in the call's room has read the answer: the ring is over, both lines free again. */
+    callerJoined(directId, playerId) {
+      const ring = rings.find((r) => r.id === directId && r.accepted && !r.ended);
+      if (ring?.from === playerId) ring.ended = true;
+    },
     /** Whether the player may enter the direct room of that id. */
     admits(directId, playerId) {
       return directRooms.get(directId)?.members.includes(playerId) ?? false;

@@ -23,9 +23,11 @@ function joinDirect(store, body) {
   const name = nameOf(body);
   if (!store.rings.admits(body.directId, player.id)) refuse("callEnded");
   const existing = [...store.liveRooms.values()].find((room) => room.direct === body.directId);
-  if (existing) return seat(store, existing, player, name);
-  const room = newRoom(store, { title: DIRECT_TITLE, description: "", capacity: 2, tags: [], purposes: [], direct: body.directId });
-  return seatOrDrop(store, room, player, name);
+  const answer = existing
+    ? seat(store, existing, player, name)
+    : seatOrDrop(store, newRoom(store, { title: DIRECT_TITLE, description: "", capacity: 2, tags: [], purposes: [], direct: body.directId }), player, name);
+  store.rings.callerJoined(body.directId, player.id);
+  return answer;
 }
 
 export const liveRoomActions = {

@@ -4,6 +4,7 @@ import { gameName } from "../../main/catalogue/games";
 import { translate } from "../../main/i18n";
 import { VoteAside } from "../../main/lobby/voteAside";
 import { useGamePeek } from "../../main/steam/gamePeek";
+import { GiftGamePicker } from "../../main/steam/giftDialogs";
 import type { LiveRoom } from "../session/records";
 import { ballotsFor, candidateGames, checkedGame, ownVote, roomBallots, voteButtonDisabled, voteButtonLabel, voteHeading } from "./voteRules";
 
@@ -25,6 +26,7 @@ export function RoomVotes({ room, uid, act, likes }: RoomVotesProps) {
   const own = ownVote(room, uid);
   const heading = voteHeading(ballots, room.players.length);
   const checked = checkedGame(selection, own);
+  const peers = room.players.filter((player) => player.id !== uid);
 
   const vote = (game: number) => void act("vote", { game });
   const peek = useGamePeek((game) => {
@@ -72,6 +74,7 @@ export function RoomVotes({ room, uid, act, likes }: RoomVotesProps) {
       random={() => void act("random", {})}
       randomResult={room.randomGame}
       likes={likes}
+      gift={peers.length > 0 ? (game, close) => <GiftGamePicker initial={game} peers={peers} close={close} /> : undefined}
       content={content}
     />
   );

@@ -240,6 +240,24 @@ describe("room votes", () => {
     act(() => submit.click());
     expect(act_).toHaveBeenCalledWith("vote", { game: 570 });
   });
+
+  it.each<{ name: string; players: typeof players; recipients: string[] | null }>([
+    { name: "another player is a recipient, the user is not", players, recipients: ["Макс"] },
+    { name: "alone in the room: no gift button", players: players.slice(0, 1), recipients: null },
+  ])("gifting: $name", ({ players: list, recipients }) => {
+    const host = mount(<RoomVotes room={room("v", { players: list, tags: [570] })} uid="u1" act={async () => true} likes={[]} />);
+    const gift = host.querySelector<HTMLButtonElement>(".votes .giftLink");
+    if (recipients === null) {
+      expect(gift).toBeNull();
+      return;
+    }
+    act(() => gift?.click());
+    const picker = document.querySelector("dialog[open]")!;
+    expect(picker.querySelector<HTMLSelectElement>("select")?.value).toBe("570");
+    act(() => [...picker.querySelectorAll("button")].find((b) => b.textContent === "Выбрать получателя")?.click());
+    const recipient = document.querySelector<HTMLSelectElement>("dialog[open] select");
+    expect([...(recipient?.options ?? [])].map((option) => option.textContent)).toEqual(recipients);
+  });
 });
 
 describe("room invites", () => {
