@@ -155,6 +155,15 @@ test("both vote for one game and both read that everyone chose it", async () => 
   await a.setTheme("dark");
 });
 
+test("a game is gifted to the room's other player", async () => {
+  await a.click(".votes .giftLink");
+  await a.clickText("dialog[open] button", "Выбрать получателя");
+  assert.deepEqual(await a.evaluate(`[...document.querySelectorAll("dialog[open] select option")].map((o) => o.textContent)`), ["Макс"]);
+  await a.screenshot("live-room-gift-dark");
+  await a.click('dialog[open] button[aria-label="Закрыть"]');
+  await a.absent("dialog[open]");
+});
+
 test("a room code from one side brings the other back, typed in lower case", async () => {
   await a.clickText(".callView .inviteActions button", "Добавить по коду");
   await a.present("dialog .roomCode");
