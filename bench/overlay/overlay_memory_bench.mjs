@@ -1,28 +1,21 @@
 // Extra memory of the overlay window: the proportional set size (PSS) of the program and its
 // web engine processes before the overlay window exists and after it is built and shown, in one run.
 // Usage: node --experimental-websocket overlay_memory_bench.mjs <program> <x_probe>
-import { waitFor } from "../../tests/e2e/cdp.mjs";
-import { OVERLAY_TITLE, ProgramSession } from "../../tests/overlay/e2e/program_session.mjs";
+import { runSession } from "../../tests/overlay/e2e/program_session.mjs";
 import { pssKiB } from "../pss.mjs";
 
 const SETTLE_MS = 4000;
 const TARGET_MB = 30;
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
-const session = new ProgramSession(...process.argv.slice(2, 4));
-let code = 1;
-try {
-  if (!(await session.start())) throw new Error("Xvfb is not installed");
+await runSession(async (session) => {
   const mainPage = await session.page("index.html");
   await settle();
   const before = pssKiB(session.process.pid);
 
   await mainPage.evaluate(`window.__MORVAST_IPC__.invoke("sync_overlay", { players: [{ id: "self", name: "Lera" }] })`);
   await session.startGame("Valve001");
-  await waitFor(() => {
-    const id = session.windowByTitle(OVERLAY_TITLE);
-    return id && session.inspect(id).viewable;
-  }, { what: "the overlay window on screen" });
+  await session.overlayOnScreen();
   const overlayPage = await session.page("overlay.html");
   await settle();
   const after = pssKiB(session.process.pid);
@@ -33,10 +26,5 @@ try {
   console.log(`extra for the overlay window         ${extraMB.toFixed(1)} MB = ${(after / before).toFixed(3)} x baseline; target <= ${TARGET_MB} MB`);
   mainPage.close();
   overlayPage.close();
-  code = extraMB <= TARGET_MB ? 0 : 2;
-} catch (error) {
-  console.error(error);
-} finally {
-  await session.close();
-}
-process.exit(code);
+  return extraMB <= TARGET_MB ? 0 : 2;
+});

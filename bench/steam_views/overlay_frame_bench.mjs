@@ -3,7 +3,7 @@
 // clock (time origin plus page time). Targets: p50 <= 40 ms, p95 <= 85 ms.
 // Usage: node --experimental-websocket overlay_frame_bench.mjs <program> <x_probe>
 import { waitFor } from "../../tests/e2e/cdp.mjs";
-import { OVERLAY_TITLE, ProgramSession } from "../../tests/overlay/e2e/program_session.mjs";
+import { runSession } from "../../tests/overlay/e2e/program_session.mjs";
 
 const PUSHES = 200;
 const WARM_UP = 20;
@@ -31,17 +31,11 @@ const WATCH = `(() => {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
-const session = new ProgramSession(...process.argv.slice(2, 4));
-let code = 1;
-try {
-  if (!(await session.start())) throw new Error("Xvfb is not installed");
+await runSession(async (session) => {
   const mainPage = await session.page("index.html");
   await session.startGame("UnityWndClass");
   await mainPage.evaluate(`window.__MORVAST_IPC__.invoke("sync_overlay", { players: ${JSON.stringify(roster(-1))} })`);
-  await waitFor(() => {
-    const id = session.windowByTitle(OVERLAY_TITLE);
-    return id && session.inspect(id).viewable;
-  }, { what: "the overlay window on screen" });
+  await session.overlayOnScreen();
   const overlayPage = await session.page("overlay.html");
   await waitFor(() => overlayPage.evaluate(`document.querySelectorAll(".member").length === 10`), { what: "the first roster drawn" });
   await overlayPage.evaluate(WATCH);
@@ -68,10 +62,5 @@ try {
   console.log(`  p50 ${p50.toFixed(1)} ms (target <= 40: ${p50 <= 40 ? "met" : "NOT met"}), p95 ${p95.toFixed(1)} ms (target <= 85: ${p95 <= 85 ? "met" : "NOT met"}), max ${sorted.at(-1).toFixed(1)} ms`);
   mainPage.close();
   overlayPage.close();
-  code = 0;
-} catch (error) {
-  console.error(error);
-} finally {
-  await session.close();
-}
-process.exit(code);
+  return 0;
+});

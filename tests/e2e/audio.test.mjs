@@ -3,12 +3,13 @@
 // output heard on that sink's monitor, and the choice found again after a restart on the same home.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, openSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startDisplay, launch, openMainPage, stopProcess, x11 } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, openWelcomedPage, settledScreenshot, stopProcess, x11, SCREEN } from "./harness.mjs";
 import { waitFor, withinLimit } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots");
@@ -147,42 +148,33 @@ async function quit(program, page) {
   if (!ended) await program.stop();
 }
 
-async function startProgram() {
+// A welcome record, when given, takes the program past the welcome gate first.
+async function startProgram(welcome) {
   const program = await launch(executable, { display: display.display, home });
   home = program.home;
-  const page = await openMainPage(program);
-  return { program, page };
+  const page = welcome ? await openWelcomedPage(program, welcome) : await openMainPage(program);
+  return { program, page, act: pageActions(page) };
 }
 
-// Through the welcome gate once: the record is stored and the page loaded again.
-async function passWelcome(page) {
-  await page.evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"female"}')`);
-  // The reload may take the page down before it answers.
-  await page.evaluate("location.reload()").catch(() => undefined);
-  await waitFor(() => page.evaluate(`document.readyState === "complete" && document.querySelector(".accountDock") !== null`), { what: "the frame" });
+async function openSoundSettings(act) {
+  await act.click(".accountMenu .account");
+  await act.clickText(".accountOptions button", "Настройки");
+  await act.present(".deviceButtons");
 }
 
-async function openSoundSettings(page) {
-  await page.evaluate(`document.querySelector(".accountMenu .account").click()`);
-  await waitFor(() => page.evaluate(`document.querySelector(".accountOptions") !== null`), { what: "the account menu" });
-  await page.evaluate(`[...document.querySelectorAll(".accountOptions button")].find((b) => b.textContent.includes("Настройки")).click()`);
-  await waitFor(() => page.evaluate(`document.querySelector(".deviceButtons") !== null`), { what: "the sound settings" });
-}
-
-const outputChooser = (page) =>
-  page.evaluate(`(() => {
+const outputChooser = (act) =>
+  act.evaluate(`(() => {
     const select = document.querySelectorAll("dialog select")[1];
     return { value: select.value, chosen: select.selectedOptions[0]?.text, options: [...select.options].map((o) => o.text), disabled: select.disabled };
   })()`);
 
-const pressButton = (page, text) =>
-  page.evaluate(`[...document.querySelectorAll(".deviceButtons button")].find((b) => b.textContent === ${JSON.stringify(text)}).click()`);
+const pressButton = (act, text) => act.clickText(".deviceButtons button", text);
 
-const buttonsIdle = (page) => page.evaluate(`[...document.querySelectorAll(".deviceButtons button")].every((b) => !b.disabled)`);
+const buttonsIdle = (act, what) => act.until(`[...document.querySelectorAll(".deviceButtons button")].every((b) => !b.disabled)`, what);
 
-async function refresh(page) {
-  await pressButton(page, "Обновить список");
-  await waitFor(() => buttonsIdle(page), { what: "the refresh to end" });
+async function refresh(act) {
+  await pressButton(act, "Обновить список");
+  await buttonsIdle(act, "the refresh to end");
 }
 
 // Runs the action while both monitors record; returns what each sink played.
@@ -196,33 +188,22 @@ async function recording(action) {
 }
 
 // Presses the test button while both monitors record.
-async function testTone(page) {
+async function testTone(act) {
   const heard = await recording(async () => {
-    await pressButton(page, "Проверить звук");
+    await pressButton(act, "Проверить звук");
     await new Promise((done) => setTimeout(done, 200));
-    await waitFor(() => buttonsIdle(page), { what: "the test tone to end" });
+    await buttonsIdle(act, "the test tone to end");
   });
-  return { ...heard, status: await page.evaluate(`document.querySelector('dialog [role="status"]')?.textContent ?? ""`) };
+  return { ...heard, status: await act.textOf('dialog [role="status"]') };
 }
 
 // The screen once the page has drawn its last change and, unless something keeps moving (voice rings),
 // two pictures in a row agree.
 async function screenshot(page, name, { moving = false } = {}) {
-  mkdirSync(shots, { recursive: true });
-  await page.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-  if (moving) {
-    x11(display.display, "import", ["-window", "root", join(shots, `${name}.png`)]);
-    return;
-  }
-  const grab = () => execFileSync("import", ["-window", "root", "rgb:-"], { env: { ...process.env, DISPLAY: display.display }, maxBuffer: 64 << 20 });
-  let last = grab();
-  await waitFor(() => {
-    const now = grab();
-    const same = now.equals(last);
-    last = now;
-    return same;
-  }, { interval: 250, what: `the screen to settle for ${name}` });
-  x11(display.display, "import", ["-window", "root", join(shots, `${name}.png`)]);
+  const path = join(shots, `${name}.png`);
+  if (!moving) return settledScreenshot({ display: display.display, page, box: { x: 0, y: 0, ...SCREEN }, path, what: name });
+  await pageActions(page).frame();
+  x11(display.display, "import", ["-window", "root", path]);
 }
 
 function assertToneOnBeta({ alpha, beta, status }) {
@@ -237,6 +218,7 @@ function assertToneOnBeta({ alpha, beta, status }) {
 }
 
 before(async () => {
+  mkdirSync(shots, { recursive: true });
   display = await startDisplay();
   pulse = await startPulse();
   process.env.PULSE_SERVER = pulse.address;
@@ -253,52 +235,50 @@ after(async () => {
 });
 
 test("Refresh lists the system's devices; the test tone plays on the chosen output only", async () => {
-  const { program, page } = await startProgram();
+  const { program, page, act } = await startProgram({ age: 30, gender: "female" });
   try {
-    await passWelcome(page);
-    await openSoundSettings(page);
-    await refresh(page);
-    const listed = await outputChooser(page);
+    await act.present(".accountDock");
+    await openSoundSettings(act);
+    await refresh(act);
+    const listed = await outputChooser(act);
     assert.equal(listed.disabled, false, "the output can be chosen");
     assert.ok(listed.options.includes("Alpha") && listed.options.includes("Beta"), `both sinks listed: ${listed.options}`);
-    await page.evaluate(`(() => {
+    await act.evaluate(`(() => {
       const select = document.querySelectorAll("dialog select")[1];
       select.value = [...select.options].find((o) => o.text === "Beta").value;
       select.dispatchEvent(new Event("change", { bubbles: true }));
     })()`);
-    assert.equal((await outputChooser(page)).chosen, "Beta");
-    assert.equal(await page.evaluate(`localStorage.getItem("morvast.output.label")`), "Beta");
+    assert.equal((await outputChooser(act)).chosen, "Beta");
+    assert.equal(await act.evaluate(`localStorage.getItem("morvast.output.label")`), "Beta");
     await screenshot(page, "audio-settings-beta");
-    assertToneOnBeta(await testTone(page));
+    assertToneOnBeta(await testTone(act));
   } finally {
     await quit(program, page);
   }
 });
 
 test("after a restart on the same home, Refresh finds Beta again by itself; an armed microphone turns on at a demo call's entry, whose chime plays on Beta", async () => {
-  const { program, page } = await startProgram();
+  const { program, page, act } = await startProgram();
   try {
-    await waitFor(() => page.evaluate(`document.querySelector(".accountDock") !== null`), { what: "the frame" });
-    await openSoundSettings(page);
-    await refresh(page);
-    assert.equal((await outputChooser(page)).chosen, "Beta", "Beta chosen by itself");
+    await act.present(".accountDock");
+    await openSoundSettings(act);
+    await refresh(act);
+    assert.equal((await outputChooser(act)).chosen, "Beta", "Beta chosen by itself");
     await screenshot(page, "audio-settings-after-restart");
-    assertToneOnBeta(await testTone(page));
+    assertToneOnBeta(await testTone(act));
 
-    await page.evaluate(`document.querySelector('dialog button[aria-label="Закрыть"]').click()`);
+    await act.click('dialog button[aria-label="Закрыть"]');
     const micButton = `document.querySelectorAll(".audioDock button")[1]`;
-    await page.evaluate(`${micButton}.click()`);
-    await waitFor(() => page.evaluate(`document.querySelector(".micHint")?.textContent === "Микрофон включится при входе"`), { what: "the armed hint" });
+    await act.evaluate(`${micButton}.click()`);
+    await act.textIs(".micHint", "Микрофон включится при входе");
     await screenshot(page, "audio-dock-armed");
     const chime = await recording(async () => {
-      await page.evaluate(`document.querySelector(".carousel > article.room button.join").click()`);
-      await waitFor(() => page.evaluate(`document.querySelector(".toast")?.textContent === "Проверка микрофона · только на этом устройстве"`), {
-        what: "the microphone test notice",
-      });
+      await act.click(".carousel > article.room button.join");
+      await act.textIs(".toast", "Проверка микрофона · только на этом устройстве");
     });
     assert.ok(peak(chime.beta) > 0.01, `the entry chime on Beta (peak ${peak(chime.beta)}, Alpha ${peak(chime.alpha)})`);
     assert.ok(peak(chime.alpha) < 0.001, `Alpha silent (peak ${peak(chime.alpha)})`);
-    const dock = await page.evaluate(`({ pressed: ${micButton}.getAttribute("aria-pressed"), label: ${micButton}.getAttribute("aria-label"), hint: document.querySelector(".micHint") !== null })`);
+    const dock = await act.evaluate(`({ pressed: ${micButton}.getAttribute("aria-pressed"), label: ${micButton}.getAttribute("aria-label"), hint: document.querySelector(".micHint") !== null })`);
     assert.deepEqual(dock, { pressed: "true", label: "Выключить микрофон", hint: false });
     await screenshot(page, "audio-demo-call-microphone-on", { moving: true });
   } finally {

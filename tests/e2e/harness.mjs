@@ -42,7 +42,12 @@ export async function startDisplay() {
     } catch {
       return false;
     }
-  }, { what: "the window manager" });
+  }, { what: "the window manager" }).catch((error) => {
+    // A display left running would hold the test file's process open until the run's time limit.
+    wm.kill();
+    xvfb.kill();
+    throw error;
+  });
   return {
     display,
     stop() {
@@ -71,6 +76,46 @@ export async function settledScreenshot({ display, page, box, path, what }) {
     { interval: 250, what: `the window to settle for ${what}` },
   );
   x11(display, "import", [...crop, path]);
+}
+
+// A window's place and size on the screen.
+export function windowGeometry(display, id) {
+  const info = x11(display, "xwininfo", ["-id", id]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
+}
+
+// The program's main window brought to the front and driven as a person would: the pointer pressed
+// on page elements and keys typed through the window system, and pictures of the window as the
+// screen shows it, written to the folder `shots`.
+export function programWindow({ display, page, shots }) {
+  const xdotool = (...args) => x11(display, "xdotool", args);
+  const id = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
+  xdotool("windowactivate", "--sync", id);
+  const geometry = () => windowGeometry(display, id);
+  // The centre on the screen of the first shown element the selector finds outside inert parts
+  // (the lobby's card previews).
+  const centre = async (selector) => {
+    const rect = await waitFor(
+      () =>
+        page.evaluate(`(() => {
+          const element = [...document.querySelectorAll(${JSON.stringify(selector)})].find((found) => !found.closest("[inert]"));
+          if (!element) return false;
+          const box = element.getBoundingClientRect();
+          return box.width > 0 && box.height > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2, scale: devicePixelRatio } : false;
+        })()`),
+      { what: selector },
+    );
+    const { x, y } = geometry();
+    return { x: Math.round(x + rect.x * rect.scale), y: Math.round(y + rect.y * rect.scale) };
+  };
+  const click = async (selector) => {
+    const { x, y } = await centre(selector);
+    pointAt(display, x, y);
+    xdotool("click", "1");
+  };
+  const screenshot = (name) => settledScreenshot({ display, page, box: geometry(), path: join(shots, `${name}.png`), what: name });
+  return { id, xdotool, geometry, centre, click, screenshot };
 }
 
 export function x11(display, command, args) {

@@ -5,54 +5,16 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launch, openMainPage, pointAt, settledScreenshot, x11 } from "./harness.mjs";
-import { waitFor } from "./cdp.mjs";
+import { startDisplay, launch, openWelcomedPage, programWindow } from "./harness.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots", "lobby");
 let display;
 let program;
 let page;
-let windowId;
-
-const geometry = () => {
-  const info = x11(display.display, "xwininfo", ["-id", windowId]);
-  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
-};
-const xdotool = (...args) => x11(display.display, "xdotool", args);
-const evaluate = (expression) => page.evaluate(expression);
-const text = (selector) => evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
-
-// The centre on the screen of the first shown element the selector finds outside the inert previews.
-async function centre(selector) {
-  const rect = await waitFor(
-    () =>
-      evaluate(`(() => {
-        const element = [...document.querySelectorAll(${JSON.stringify(selector)})].find((found) => !found.closest("[inert]"));
-        if (!element) return false;
-        const box = element.getBoundingClientRect();
-        return box.width > 0 && box.height > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2, scale: devicePixelRatio } : false;
-      })()`),
-    { what: selector },
-  );
-  const { x, y } = geometry();
-  return { x: Math.round(x + rect.x * rect.scale), y: Math.round(y + rect.y * rect.scale) };
-}
-
-async function click(selector) {
-  const { x, y } = await centre(selector);
-  pointAt(display.display, x, y);
-  xdotool("click", "1");
-}
-
-const until = (expression, what) => waitFor(() => evaluate(expression), { what });
-const untilText = (selector, wanted) =>
-  waitFor(async () => (await text(selector)) === wanted, { what: `${selector} to read ${wanted}` });
-
-async function screenshot(name) {
-  await settledScreenshot({ display: display.display, page, box: geometry(), path: join(shots, `${name}.png`), what: name });
-}
+let evaluate, until, textOf, textIs;
+let click, screenshot, xdotool;
 
 async function assertFits() {
   const overflow = await evaluate(
@@ -65,18 +27,11 @@ before(async () => {
   mkdirSync(shots, { recursive: true });
   display = await startDisplay();
   program = await launch(executable, { display: display.display });
-  page = await openMainPage(program);
   // Past the welcome gate, which its own test covers.
-  await evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"male"}'); location.reload()`).catch(() => {});
-  await waitFor(async () => {
-    try {
-      return await evaluate("!!document.querySelector('.carousel > article.room')");
-    } catch {
-      return false;
-    }
-  }, { timeout: 30000, what: "the rooms feed" });
-  windowId = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
-  xdotool("windowactivate", "--sync", windowId);
+  page = await openWelcomedPage(program, { age: 30, gender: "male" });
+  ({ evaluate, until, textOf, textIs } = pageActions(page));
+  await until("!!document.querySelector('.carousel > article.room')", "the rooms feed", 30000);
+  ({ click, screenshot, xdotool } = programWindow({ display: display.display, page, shots }));
 });
 
 after(async () => {
@@ -86,7 +41,7 @@ after(async () => {
 });
 
 test("the rooms tab lists the seven rooms; the filters narrow it to size 4 and reset it", async () => {
-  await untilText(".deckPosition", "1 из 7");
+  await textIs(".deckPosition", "1 из 7");
   await assertFits();
   await screenshot("cards");
   await click(".topFilters > button.round");
@@ -96,21 +51,21 @@ test("the rooms tab lists the seven rooms; the filters narrow it to size 4 and r
   await until("document.querySelector('dialog[open] select').value === '4'", "size 4 chosen");
   await screenshot("filters");
   await click("dialog[open] button.gold");
-  await untilText(".deckPosition", "1 из 3");
+  await textIs(".deckPosition", "1 из 3");
   assert.equal(await evaluate("document.querySelector('.topFilters > button.round').getAttribute('aria-pressed')"), "true");
   await click(".topFilters > button.round");
   await until("!!document.querySelector('dialog[open] select')", "the filter dialog");
   await click("dialog[open] button[type=button]:not(.round)");
-  await untilText(".deckPosition", "1 из 7");
+  await textIs(".deckPosition", "1 из 7");
   assert.equal(await evaluate("!!document.querySelector('dialog[open]')"), false);
 });
 
 test("horror's details show its facts", async () => {
-  await untilText(".carousel > article.room h3", "Хорроры на вечер");
+  await textIs(".carousel > article.room h3", "Хорроры на вечер");
   await click(".carousel > article.room .status .roomMore");
   await until("!!document.querySelector('dialog[open] .roomFacts')", "the details");
-  assert.match(await text("dialog[open] .infoStatus"), /^Набор открыт · 18\+/);
-  assert.equal(await text("dialog[open] .meanScore"), "4.7 / 5");
+  assert.match(await textOf("dialog[open] .infoStatus"), /^Набор открыт · 18\+/);
+  assert.equal(await textOf("dialog[open] .meanScore"), "4.7 / 5");
   await screenshot("details");
   xdotool("key", "Escape");
   await until("!document.querySelector('dialog[open]')", "the details to close");
@@ -118,13 +73,13 @@ test("horror's details show its facts", async () => {
 
 test("joining with the pointer seats four, and a vote for Lethal Company counts", async () => {
   await click(".carousel > article.room button.join");
-  await untilText("header .roomTitle h2", "Хорроры на вечер");
+  await textIs("header .roomTitle h2", "Хорроры на вечер");
   assert.equal(await evaluate("document.querySelectorAll('.lobby .faces button.person').length"), 4);
   await assertFits();
   await screenshot("horror");
   await click('.gameRow input[aria-label="Lethal Company"]');
   await click(".submitVote");
-  await untilText(".toast", "Ваш голос за Lethal Company");
+  await textIs(".toast", "Ваш голос за Lethal Company");
   const lethal = await evaluate(
     `[...document.querySelectorAll(".gameRow")].find((row) => row.querySelector(".gameName")?.textContent === "Lethal Company").querySelector(".ml-auto").textContent`,
   );
@@ -135,15 +90,15 @@ test("joining with the pointer seats four, and a vote for Lethal Company counts"
 test("another room asks first, the dialog switches, and leaving shows the rooms again", async () => {
   await click("header button.fold");
   await until("!!document.querySelector('.activeCall')", "the call bar");
-  await untilText(".carousel > article.room h3", "Ферма на двоих");
+  await textIs(".carousel > article.room h3", "Ферма на двоих");
   await click(".carousel > article.room button.join");
   await until("document.querySelector('dialog[open]')?.getAttribute('aria-label') === 'Перейти в другой звонок?'", "the switch dialog");
   await screenshot("switch");
   await click("dialog[open] button.gold");
-  await untilText("header .roomTitle h2", "Ферма на двоих");
+  await textIs("header .roomTitle h2", "Ферма на двоих");
   assert.equal(await evaluate("document.querySelectorAll('.lobby .faces button.person').length"), 2);
   await click(".lobby .controls button.coral");
-  await untilText(".deckPosition", "1 из 7");
+  await textIs(".deckPosition", "1 из 7");
   assert.equal(await evaluate("!!document.querySelector('.lobby, .activeCall')"), false);
   await screenshot("left");
 });

@@ -3,10 +3,11 @@
 // Runs in a network namespace of its own (CTest): the service binds the voice host's fixed port.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, launchTestBuild, openWelcomedPage } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
@@ -17,23 +18,9 @@ let display;
 let service;
 let program;
 let page;
+let evaluate, until, present, click, fill, screenshot;
 
 const js = (value) => JSON.stringify(value);
-const evaluate = (expression) => page.evaluate(expression);
-const present = (selector) => waitFor(() => evaluate(`!!document.querySelector(${js(selector)})`), { what: selector });
-const click = async (selector) => {
-  await present(selector);
-  await evaluate(`document.querySelector(${js(selector)}).click()`);
-};
-// Types into a field as the page sees typing: the value, then an input event.
-const fill = async (selector, value) => {
-  await present(selector);
-  await evaluate(`(() => {
-    const field = document.querySelector(${js(selector)});
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, ${js(value)});
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-  })()`);
-};
 const submitComposer = () => click('.pilot .compose button[type="submit"]');
 // A picture drawn in the page, handed to the composer's file field as a picked PNG.
 const attachPicture = (width, height, colour) =>
@@ -57,12 +44,6 @@ const attachPicture = (width, height, colour) =>
 const thread = () => service.store.threads.find((t) => !t.group && t.participants.includes(lera.id) && t.participants.includes(max.id));
 const lastPost = () => thread()?.posts.at(-1);
 
-async function screenshot(name) {
-  await evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(shots, `${name}.png`), Buffer.from(data, "base64"));
-}
-
 before(async () => {
   mkdirSync(shots, { recursive: true });
   const tls = issueCertificate({ caCert: process.env.MORVAST_TEST_AUTHORITY_CERT, caKey: process.env.MORVAST_TEST_AUTHORITY_KEY });
@@ -70,6 +51,7 @@ before(async () => {
   display = await startDisplay();
   program = await launchTestBuild({ display: display.display });
   page = await openWelcomedPage(program, { age: 27, gender: "female" });
+  ({ evaluate, until, present, click, fill, screenshot } = pageActions(page, { shots }));
   await present(".app header");
 });
 
@@ -85,9 +67,7 @@ test("the demo messages tab keeps what the user writes on the device", async () 
   await present(".social .thread .compose");
   await fill(".social .compose input[type=text]", "Привет из демо");
   await click('.social .compose button[type="submit"]');
-  await waitFor(() => evaluate(`JSON.parse(localStorage.getItem("morvast.demo.dialogs.v1") ?? "{}").anya?.at(-1)?.text === "Привет из демо"`), {
-    what: "the demo message stored",
-  });
+  await until(`JSON.parse(localStorage.getItem("morvast.demo.dialogs.v1") ?? "{}").anya?.at(-1)?.text === "Привет из демо"`, "the demo message stored");
   await present(".social .history .line.mine");
   await screenshot("messaging-demo-ru");
   await evaluate(`document.querySelectorAll(".app nav button")[0].click()`);
@@ -118,9 +98,7 @@ test("send and receive text", async () => {
   await submitComposer();
   await waitFor(() => lastPost()?.text === "Привет из программы", { what: "the post at the service" });
   service.act("/social", max.code, "send", { thread: thread().id, text: "Привет, Лера!", nonce: "e2e-reply" });
-  await waitFor(() => evaluate(`[...document.querySelectorAll(".pilot .history .line:not(.mine) p")].some((p) => p.textContent.includes("Привет, Лера!"))`), {
-    what: "the reply in the thread",
-  });
+  await until(`[...document.querySelectorAll(".pilot .history .line:not(.mine) p")].some((p) => p.textContent.includes("Привет, Лера!"))`, "the reply in the thread");
 });
 
 test("send and receive a picture", async () => {
@@ -129,11 +107,9 @@ test("send and receive a picture", async () => {
   await submitComposer();
   await waitFor(() => lastPost()?.photo, { what: "the picture at the service" });
   const photo = lastPost().photo;
-  await waitFor(() => evaluate(`!!document.querySelector(".pilot .history .line.mine:last-child .sentPicture img")`), { what: "the own picture shown" });
+  await present(".pilot .history .line.mine:last-child .sentPicture img");
   service.act("/social", max.code, "send", { thread: thread().id, text: "", photo, nonce: "e2e-picture" });
-  await waitFor(() => evaluate(`!!document.querySelector(".pilot .history .line:not(.mine):last-child .sentPicture img")`), {
-    what: "the received picture shown",
-  });
+  await present(".pilot .history .line:not(.mine):last-child .sentPicture img");
   const size = await evaluate(`(() => {
     const image = document.querySelector(".pilot .history .line:not(.mine):last-child .sentPicture img");
     return [image.naturalWidth, image.naturalHeight];
@@ -153,14 +129,10 @@ test("a typed disallowed link goes out as the blocked text alone; one sent to us
     { thread: thread().id, text: "Ссылка заблокирована", photo: "", nonce: service.recorder.bodies("/social", "send").at(-1).nonce, code: lera.code, action: "send" },
   );
   service.act("/social", max.code, "send", { thread: thread().id, text: "го на steam-gift.example", nonce: "e2e-link" });
-  await waitFor(() => evaluate(`document.querySelector(".pilot .history .line:not(.mine):last-child p")?.firstChild?.textContent === "Ссылка заблокирована"`), {
-    what: "the received link blocked",
-  });
+  await until(`document.querySelector(".pilot .history .line:not(.mine):last-child p")?.firstChild?.textContent === "Ссылка заблокирована"`, "the received link blocked");
   await screenshot("messaging-live-ru");
   await evaluate(`localStorage.setItem("morvast.language", "en"); window.dispatchEvent(new Event("morvast:preferences"))`);
-  await waitFor(() => evaluate(`document.querySelector(".pilot .history .line:not(.mine):last-child p")?.firstChild?.textContent === "Link blocked"`), {
-    what: "the blocked text in English",
-  });
+  await until(`document.querySelector(".pilot .history .line:not(.mine):last-child p")?.firstChild?.textContent === "Link blocked"`, "the blocked text in English");
   await screenshot("messaging-live-en");
 });
 

@@ -1,5 +1,6 @@
 // What the end-to-end suites do on a page over DevTools: wait for an element, press it, type into a
-// field as the page sees typing, read text, and photograph the page once it has drawn its last change.
+// field as the page sees typing, read text, call a command, and photograph the page once it has drawn
+// its last change.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "./cdp.mjs";
@@ -38,6 +39,10 @@ export function pageActions(page, { shots } = {}) {
       field.dispatchEvent(new Event("input", { bubbles: true }));
     })()`);
   };
+  // A command over the page's bridge; a refusal comes back as a value, with the type of its error.
+  const invoke = (name, args) =>
+    evaluate(`window.__MORVAST_IPC__.invoke(${js(name)}, ${js(args)})
+      .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error, type: typeof error }))`);
   const frame = () => evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
   const screenshot = async (name) => {
     if (!shots) throw new Error("pageActions: no folder for screenshots");
@@ -49,5 +54,5 @@ export function pageActions(page, { shots } = {}) {
     await evaluate(`(() => { localStorage.setItem("morvast.theme", ${js(theme)}); window.dispatchEvent(new Event("morvast:preferences")); })()`);
     await until(`document.documentElement.dataset.theme === ${js(theme)}`, `the ${theme} theme`);
   };
-  return { evaluate, until, present, absent, textOf, textIs, click, clickText, fill, frame, screenshot, setTheme };
+  return { evaluate, until, present, absent, textOf, textIs, click, clickText, fill, invoke, frame, screenshot, setTheme };
 }

@@ -5,51 +5,20 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, launch, openMainPage, pointAt, settledScreenshot, x11 } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, programWindow, x11 } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots");
 let display;
 let program;
 let page;
-let windowId;
+let evaluate, until, present, absent, textOf, textIs;
+let geometry, click, screenshot, xdotool;
 let firstDocument;
 // Every navigation of the main frame since the page session opened.
 const navigations = [];
-
-const geometry = () => {
-  const info = x11(display.display, "xwininfo", ["-id", windowId]);
-  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
-};
-const xdotool = (...args) => x11(display.display, "xdotool", args);
-
-// The centre of the first element the selector finds, on the screen.
-async function centre(selector) {
-  const rect = await waitFor(
-    () =>
-      page.evaluate(`(() => {
-        const element = document.querySelector(${JSON.stringify(selector)});
-        if (!element) return false;
-        const box = element.getBoundingClientRect();
-        return box.width > 0 && box.height > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2, scale: devicePixelRatio } : false;
-      })()`),
-    { what: selector },
-  );
-  const { x, y } = geometry();
-  return { x: Math.round(x + rect.x * rect.scale), y: Math.round(y + rect.y * rect.scale) };
-}
-
-async function click(selector) {
-  const { x, y } = await centre(selector);
-  pointAt(display.display, x, y);
-  xdotool("click", "1");
-}
-
-async function screenshot(name) {
-  await settledScreenshot({ display: display.display, page, box: geometry(), path: join(shots, `${name}.png`), what: name });
-}
 
 const rootPixel = (dx, dy) => {
   const { x, y } = geometry();
@@ -59,7 +28,7 @@ const rootPixel = (dx, dy) => {
 // What a person would see is wrong: the page larger than the window, something scrolling sideways, a
 // picture that did not load, or shown text that no loaded range of the page's text face covers.
 const faults = () =>
-  page.evaluate(`(async () => {
+  evaluate(`(async () => {
     await document.fonts.ready;
     const ranges = [...document.fonts]
       .filter((face) => face.family.replace(/"/g, "") === "Nunito Variable" && face.status === "loaded")
@@ -93,7 +62,7 @@ async function assertLooksRight() {
 
 // The document's language and theme, its style, and what tells one loaded document from the next.
 const documentState = () =>
-  page.evaluate(`({
+  evaluate(`({
     lang: document.documentElement.getAttribute("lang"),
     theme: document.documentElement.getAttribute("data-theme"),
     background: getComputedStyle(document.body).backgroundColor,
@@ -106,8 +75,6 @@ function assertSameDocument(state) {
   assert.deepEqual([state.marker, state.since, navigations], ["set before the first submit", firstDocument, []], "the page was not loaded again");
 }
 
-const text = (selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
-
 before(async () => {
   mkdirSync(shots, { recursive: true });
   display = await startDisplay();
@@ -117,13 +84,11 @@ before(async () => {
     if (message.method === "Page.frameNavigated" && !message.params.frame.parentId) navigations.push(message.params.frame.url);
   });
   await page.send("Page.enable");
-  await waitFor(() => page.evaluate("!!document.querySelector('main.welcome, .app')"), {
-    what: "the page to render",
-  });
-  windowId = xdotool("search", "--onlyvisible", "--name", "MORVAST").trim().split("\n")[0];
-  xdotool("windowactivate", "--sync", windowId);
+  ({ evaluate, until, present, absent, textOf, textIs } = pageActions(page));
+  await present("main.welcome, .app");
+  ({ geometry, click, screenshot, xdotool } = programWindow({ display: display.display, page, shots }));
   // The same document for the whole run: a reload would lose the marker and start a new time origin.
-  await page.evaluate("window.__e2eMarker = 'set before the first submit'");
+  await evaluate("window.__e2eMarker = 'set before the first submit'");
   firstDocument = (await documentState()).since;
 });
 
@@ -134,10 +99,10 @@ after(async () => {
 });
 
 test("a first start shows the window bar and the welcome form only, in Russian and dark", async () => {
-  assert.deepEqual(await page.evaluate("Object.keys(localStorage).filter((key) => key.startsWith('morvast.'))"), []);
+  assert.deepEqual(await evaluate("Object.keys(localStorage).filter((key) => key.startsWith('morvast.'))"), []);
   const { width, height } = geometry();
   assert.deepEqual({ width, height }, { width: 1280, height: 760 });
-  const shown = await page.evaluate(`({
+  const shown = await evaluate(`({
     bar: !!document.querySelector("#root > .windowBar"),
     welcome: !!document.querySelector("#root > main.welcome"),
     frame: !!document.querySelector(".app"),
@@ -163,24 +128,18 @@ test("a refused age shows the error, and English translates the form and the err
   await click("input[name=age]");
   xdotool("type", "--delay", "30", "20.5");
   await click("main.welcome button[type=submit]");
-  await waitFor(async () => (await text("[role=alert]")) === "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.", {
-    what: "the age error for a fraction",
-  });
+  await textIs("[role=alert]", "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.");
   await click("input[name=age]");
   xdotool("key", "ctrl+a", "BackSpace");
   xdotool("type", "--delay", "30", "17");
   // The gender list by keyboard: the first choice after the disabled prompt.
   xdotool("key", "Tab", "Down");
-  await waitFor(async () => (await page.evaluate("document.querySelector('select[name=gender]').value")) === "male", {
-    what: "the gender choice",
-  });
+  await until("document.querySelector('select[name=gender]').value === 'male'", "the gender choice");
   await click("main.welcome button[type=submit]");
-  await waitFor(async () => (await text("[role=alert]")) === "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.", {
-    what: "the age error",
-  });
-  assert.equal(await page.evaluate("localStorage.getItem('morvast.intro.v1')"), null, "nothing stored");
+  await textIs("[role=alert]", "Закрытый тест доступен с 18 лет. Укажите возраст от 18 до 99 лет.");
+  assert.equal(await evaluate("localStorage.getItem('morvast.intro.v1')"), null, "nothing stored");
   // The error line stands out from the form's text in the theme's error colour.
-  const colours = await page.evaluate(`(() => {
+  const colours = await evaluate(`(() => {
     const token = document.createElement("span");
     token.style.color = "var(--coral)";
     document.body.append(token);
@@ -197,7 +156,7 @@ test("a refused age shows the error, and English translates the form and the err
 
   await click('.quickAppearance button[lang="en"]');
   await waitFor(async () => (await documentState()).lang === "en", { what: "the language to change" });
-  const form = await page.evaluate(`({
+  const form = await evaluate(`({
     heading: document.querySelector("main.welcome h1").textContent,
     error: document.querySelector("[role=alert]")?.textContent,
     age: document.querySelector("input[name=age]").value,
@@ -217,7 +176,7 @@ test("a refused age shows the error, and English translates the form and the err
     submit: "Continue",
     pressed: "true",
   });
-  assert.equal(await page.evaluate("localStorage.getItem('morvast.language')"), "en");
+  assert.equal(await evaluate("localStorage.getItem('morvast.language')"), "en");
   const state = await documentState();
   assertSameDocument(state);
   await assertLooksRight();
@@ -232,8 +191,8 @@ test("the welcome form's theme toggle switches to light and back at once", async
   await waitFor(async () => (await documentState()).theme === "light", { what: "the light theme" });
   const light = await documentState();
   assert.notEqual(light.background, dark.background, "the style sheets follow the theme");
-  assert.equal(await page.evaluate(`document.querySelector("${toggle}").getAttribute("aria-label")`), "Theme · Dark");
-  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "light");
+  assert.equal(await evaluate(`document.querySelector("${toggle}").getAttribute("aria-label")`), "Theme · Dark");
+  assert.equal(await evaluate("localStorage.getItem('morvast.theme')"), "light");
   await waitFor(() => rootPixel(640, 100) !== pixel, { what: "the window to repaint in the light theme" });
   assertSameDocument(light);
   await assertLooksRight();
@@ -241,7 +200,7 @@ test("the welcome form's theme toggle switches to light and back at once", async
 
   await click(toggle);
   await waitFor(async () => (await documentState()).theme === "dark", { what: "the dark theme again" });
-  assert.equal(await page.evaluate("localStorage.getItem('morvast.theme')"), "dark");
+  assert.equal(await evaluate("localStorage.getItem('morvast.theme')"), "dark");
   await waitFor(() => rootPixel(640, 100) === pixel, { what: "the window to repaint in the dark theme" });
 });
 
@@ -250,9 +209,9 @@ test("a valid submission stores the record and shows the frame on its home tab w
   xdotool("key", "ctrl+a", "BackSpace");
   xdotool("type", "--delay", "30", "025");
   await click("main.welcome button[type=submit]");
-  await waitFor(() => page.evaluate("!!document.querySelector('.app header')"), { what: "the frame" });
-  assert.equal(await page.evaluate("localStorage.getItem('morvast.intro.v1')"), '{"age":25,"gender":"male"}');
-  const shown = await page.evaluate(`({
+  await present(".app header");
+  assert.equal(await evaluate("localStorage.getItem('morvast.intro.v1')"), '{"age":25,"gender":"male"}');
+  const shown = await evaluate(`({
     welcome: !!document.querySelector("main.welcome"),
     bar: !!document.querySelector("#root > .windowBar"),
     homeHeader: document.querySelector(".app header")?.classList.contains("homeHeader"),
@@ -270,17 +229,15 @@ test("a valid submission stores the record and shows the frame on its home tab w
 async function choose(button) {
   await click("button.account");
   await click("#accountOptions button:nth-of-type(3)");
-  await waitFor(() => page.evaluate("!!document.querySelector('dialog[open] .appearance')"), { what: "the appearance dialog" });
+  await present("dialog[open] .appearance");
   await click(`dialog[open] .appearance ${button}`);
-  await waitFor(() => page.evaluate(`document.querySelector("dialog[open] .appearance ${button}")?.getAttribute("aria-pressed") === "true"`), {
-    what: `${button} pressed`,
-  });
+  await until(`document.querySelector("dialog[open] .appearance ${button}")?.getAttribute("aria-pressed") === "true"`, `${button} pressed`);
   xdotool("key", "Escape");
-  await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: "the dialog to close" });
+  await absent("dialog");
 }
 
 const headerTexts = () =>
-  page.evaluate(`({
+  evaluate(`({
     live: document.querySelector(".pilotButton")?.textContent,
     create: document.querySelector(".headerAction")?.textContent,
     nav: document.querySelector("nav")?.getAttribute("aria-label"),
@@ -329,7 +286,7 @@ test("the appearance dialog switches language and theme at once, on the page and
       assert.notEqual(state.background, before.background, "the style sheets follow the theme");
       await waitFor(() => rootPixel(...backgroundAt) !== pixelBefore, { what: "the window to repaint in the new theme" });
     }
-    assert.deepEqual(await page.evaluate("[localStorage.getItem('morvast.language'), localStorage.getItem('morvast.theme')]"), stored, name);
+    assert.deepEqual(await evaluate("[localStorage.getItem('morvast.language'), localStorage.getItem('morvast.theme')]"), stored, name);
     await assertLooksRight();
     await screenshot(name);
     before = state;
@@ -359,7 +316,7 @@ const pixelBecomes = (point, wanted, what) =>
 
 // The theme's page background, as the page computes it.
 const pageBackground = async () => {
-  const colour = await page.evaluate(`(() => {
+  const colour = await evaluate(`(() => {
     const probe = document.createElement("i");
     probe.style.color = "var(--bg)";
     document.body.append(probe);
@@ -399,11 +356,11 @@ test("every dialog, in both themes, lays its theme's shade over the page while i
     const expected = over(shades[theme], below);
     for (const { name, open } of dialogs) {
       for (const selector of open) await click(selector);
-      await waitFor(() => page.evaluate("!!document.querySelector('dialog[open]')"), { what: `the ${name} dialog` });
+      await present("dialog[open]");
       await screenshot(`dialog-${name}-${theme}`);
       await pixelBecomes(point, expected, `the ${name} dialog's ${theme} backdrop over ${below}`);
       xdotool("key", "Escape");
-      await waitFor(() => page.evaluate("!document.querySelector('dialog')"), { what: `the ${name} dialog to close` });
+      await absent("dialog");
       await pixelBecomes(point, below, "the page without the shade");
     }
   }

@@ -3,8 +3,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { startDisplay, launch, openMainPage, x11, SCREEN } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, windowGeometry, x11, SCREEN } from "./harness.mjs";
 import { waitFor, withinLimit } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const executable = process.env.MORVAST_PROGRAM;
 let display;
@@ -12,16 +13,10 @@ let program;
 let page;
 let windowId;
 let firstPixel;
+let until, invoke;
 
-const geometry = () => {
-  const info = x11(display.display, "xwininfo", ["-id", windowId]);
-  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-  return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
-};
+const geometry = () => windowGeometry(display.display, windowId);
 const netState = () => x11(display.display, "xprop", ["-id", windowId, "_NET_WM_STATE"]);
-const invoke = (name, args) =>
-  page.evaluate(`window.__MORVAST_IPC__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)})
-    .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error, type: typeof error }))`);
 
 before(async () => {
   display = await startDisplay();
@@ -36,6 +31,7 @@ before(async () => {
   }, { interval: 20, what: "the main window" });
   firstPixel = x11(display.display, "import", ["-window", windowId, "-crop", "1x1+640+700", "txt:-"]);
   page = await openMainPage(program);
+  ({ until, invoke } = pageActions(page));
 });
 
 after(async () => {
@@ -315,7 +311,7 @@ test("the window shows what the page paints: the embedded emblem", async () => {
 
 test("a minimised window keeps the page's timers at their normal rate", async () => {
   assert.deepEqual(await invoke("window_action", { action: "minimize" }), { ok: true, value: false });
-  await waitFor(() => page.evaluate("document.visibilityState === 'hidden'"), { what: "the page to be hidden" });
+  await until("document.visibilityState === 'hidden'", "the page to be hidden");
   // A hidden page's timers would otherwise wake at most once a second.
   const ticks = await page.evaluate(`new Promise((resolve) => {
     let count = 0;

@@ -2,8 +2,9 @@
 // end start-up with exit code 101.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startDisplay, launch, openMainPage, pointAt, x11 } from "./harness.mjs";
+import { startDisplay, launch, openMainPage, pointAt, windowGeometry, x11 } from "./harness.mjs";
 import { pageTargets, PageSession, waitFor, withinLimit } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const probe = process.env.MORVAST_PROBE;
 const program = process.env.MORVAST_PROGRAM;
@@ -32,15 +33,13 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
     }, { what: "three web views" });
     const labelled = {};
     for (const session of sessions) {
-      await waitFor(() => session.evaluate("typeof window.__MORVAST_IPC__ === 'object'"), { what: "the bridge" });
+      await pageActions(session).until("typeof window.__MORVAST_IPC__ === 'object'", "the bridge");
       labelled[await session.evaluate("window.__MORVAST_IPC__.label")] = session;
     }
     assert.deepEqual(Object.keys(labelled).sort(), ["main", "overlay", "probe"]);
-    const call = (session, action) =>
-      session.evaluate(`window.__MORVAST_IPC__.invoke("window_action", { action: ${JSON.stringify(action)} })
-        .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }))`);
+    const call = (session, action) => pageActions(session).invoke("window_action", { action });
     for (const action of ["state", "maximize", "close", "nonsense"]) {
-      assert.deepEqual(await call(labelled.probe, action), { ok: false, error: "Invalid window" });
+      assert.deepEqual(await call(labelled.probe, action), { ok: false, error: "Invalid window", type: "string" });
     }
     assert.deepEqual(await call(labelled.main, "state"), { ok: true, value: false }, "nothing happened to the main window");
 
@@ -74,11 +73,7 @@ test("run-time windows: labels, the overlay's window flags, channels and Invalid
     // Click-through set from a runtime thread: clicks on the overlay pass through it to the window
     // beneath, then reach it again. The probe window is moved under the overlay and covered with a
     // catcher, so that a click that passes through is seen arriving there.
-    const geometryOf = (id) => {
-      const info = x11(display.display, "xwininfo", ["-id", id]);
-      const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-      return { x: read("Absolute upper-left X"), y: read("Absolute upper-left Y"), width: read("Width"), height: read("Height") };
-    };
+    const geometryOf = (id) => windowGeometry(display.display, id);
     const spot = { x: geometryOf(overlay).x + 150, y: geometryOf(overlay).y + 100 };
     const beneath = x11(display.display, "xdotool", ["search", "--name", "^probe$"]).trim();
     x11(display.display, "xdotool", ["windowmove", "--sync", beneath, String(spot.x - 200), String(spot.y - 150)]);

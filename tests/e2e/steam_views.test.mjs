@@ -5,10 +5,11 @@
 // Runs in a network of its own (CTest): the double's port is fixed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, launchTestBuild, openMainPage, startSteamDouble } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots", "steam");
 // The pages' own Steam hosts: the pages read links and pictures by these names wherever a page came from.
@@ -22,36 +23,16 @@ let display;
 let steam;
 let program;
 let page;
+let evaluate, until, textOf, textIs, clickText, screenshot;
 const pictures = [];
-
-const evaluate = (expression) => page.evaluate(expression);
-const until = (expression, what) => waitFor(() => evaluate(expression), { what });
-const text = (selector) => evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
-const untilText = (selector, wanted) =>
-  waitFor(async () => (await text(selector)) === wanted, { what: `${selector} to read ${wanted}` });
 
 const profilePage = (...games) => `<!DOCTYPE html><html><body><div class="profile_header">Лера</div>
 <div class="recent_games">${games
   .map((id) => `<div class="recent_game"><div class="game_info"><div class="game_name"><a class="whiteLink" href="https://${STORE}/app/${id}">Game</a></div></div></div>`)
   .join("\n")}</div></body></html>`;
 
-async function screenshot(name) {
-  await evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))");
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(shots, `${name}.png`), Buffer.from(data, "base64"));
-}
-
 // Presses a button by its text inside the element the selector finds.
-const press = (within, label) =>
-  until(
-    `(() => {
-      const button = [...document.querySelectorAll(${JSON.stringify(`${within} button`)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)});
-      if (!button || button.disabled) return false;
-      button.click();
-      return true;
-    })()`,
-    `the button ${label}`,
-  );
+const press = (within, label) => clickText(`${within} button`, label);
 
 // The centre of an element in the page's own pixels, for input events sent over DevTools.
 const centre = (expression) =>
@@ -72,6 +53,7 @@ before(async () => {
   steam = await startSteamDouble();
   program = await launchTestBuild({ display: display.display });
   page = await openMainPage(program);
+  ({ evaluate, until, textOf, textIs, clickText, screenshot } = pageActions(page, { shots }));
   page.on(async (message) => {
     if (message.method !== "Fetch.requestPaused") return;
     pictures.push(message.params.request.url);
@@ -86,13 +68,7 @@ before(async () => {
   const profile = { name: "Лера", age: 30, country: "", about: "", likes: [], steam: "id/lera" };
   await evaluate(`localStorage.setItem("morvast.intro.v1", '{"age":30,"gender":"female"}');
     localStorage.setItem("morvast.profile.v1", ${JSON.stringify(JSON.stringify(profile))}); location.reload()`).catch(() => {});
-  await waitFor(async () => {
-    try {
-      return await evaluate("!!document.querySelector('.carousel > article.room')");
-    } catch {
-      return false;
-    }
-  }, { timeout: 30000, what: "the rooms feed" });
+  await until("!!document.querySelector('.carousel > article.room')", "the rooms feed", 30000);
 });
 
 after(async () => {
@@ -105,9 +81,9 @@ after(async () => {
 test("a Steam link: the interest tab puts the room of the double's recent game first", async () => {
   await steam.serve("/id/lera/", { body: profilePage(105600) });
   await press(".interestTabs", "По интересам");
-  await untilText(".carousel > article.room h3", "Копаем до утра");
-  assert.match(await text(".carousel > article.room .status"), /Вы недавно играли/);
-  assert.equal(await text(".feedStatus"), "Комнаты · демо");
+  await textIs(".carousel > article.room h3", "Копаем до утра");
+  assert.match(await textOf(".carousel > article.room .status"), /Вы недавно играли/);
+  assert.equal(await textOf(".feedStatus"), "Комнаты · демо");
   assert.ok((await steam.requests()).includes("/id/lera/?l=english"));
   await screenshot("interest-recent");
 });
@@ -116,7 +92,7 @@ test("a private profile: the notice, and the privacy button opens the settings a
   await steam.serve("/id/lera/", { body: '<div class="profile_header"></div><div class="profile_private_info">This profile is private.</div>' });
   await press(".interestTabs", "Общие");
   await press(".interestTabs", "По интересам");
-  await untilText(".interestNotice h2", "Профиль Steam скрыт");
+  await textIs(".interestNotice h2", "Профиль Steam скрыт");
   await screenshot("interest-private");
   await press(".interestNotice", "Приватность Steam");
   await waitFor(() => program.opened().includes(`https://127.0.0.1:${steam.port}/my/edit/settings/`), {
@@ -128,10 +104,10 @@ test("an outage: the error notice, then a retry lists the rooms", async () => {
   await steam.serve("/id/lera/", { status: 503, body: "Service Unavailable" });
   await press(".interestTabs", "Общие");
   await press(".interestTabs", "По интересам");
-  await untilText(".interestNotice h2", "Не удалось получить игры");
+  await textIs(".interestNotice h2", "Не удалось получить игры");
   await steam.serve("/id/lera/", { body: profilePage(413150) });
   await press(".interestNotice", "Повторить");
-  await untilText(".carousel > article.room h3", "Ферма на двоих");
+  await textIs(".carousel > article.room h3", "Ферма на двоих");
   await press(".interestTabs", "Общие");
 });
 
@@ -141,14 +117,14 @@ test("the game panel: the built-in description and three screenshots, then the s
     body: JSON.stringify({ 3241660: { success: true, data: { short_description: "Store text", screenshots: shotsOf(3241660) } } }),
     headers: { "Content-Type": "application/json" },
   });
-  await untilText(".carousel > article.room h3", "Хорроры на вечер");
+  await textIs(".carousel > article.room h3", "Хорроры на вечер");
   await evaluate("document.querySelector('.carousel > article.room button.join').click()");
   await until("!!document.querySelector('.votes .gameRow .peekTarget')", "the vote panel");
   const icon = await centre(`[...document.querySelectorAll(".gameRow")].find((row) => row.textContent.includes("R.E.P.O.")).querySelector(".peekTarget")`);
   await mouse("mouseMoved", icon);
   await until("document.querySelectorAll('.popover.peek .screens img').length === 3", "three screenshots");
   assert.equal(
-    await text(".popover.peek p"),
+    await textOf(".popover.peek p"),
     "Вынесите хрупкие ценности из заброшенных зданий. Тише, монстры слышат вас.",
   );
   await until("[...document.querySelectorAll('.popover.peek .screens img')].every((img) => img.complete && img.naturalWidth > 0)", "the screenshots loaded");
@@ -166,7 +142,7 @@ test("the game panel: the built-in description and three screenshots, then the s
 test("the gift dialog for the game Max lacks opens its store page", async () => {
   await press(".gameRow.missing", "Подарить");
   await until("!!document.querySelector('dialog[open] .topic')", "the gift dialog");
-  assert.equal(await text("dialog[open] .topic b"), "Raft");
+  assert.equal(await textOf("dialog[open] .topic b"), "Raft");
   assert.deepEqual(await evaluate("[...document.querySelectorAll('dialog[open] option')].map((o) => o.textContent)"), ["Макс"]);
   await screenshot("gift");
   await press("dialog[open]", "Открыть магазин Steam");

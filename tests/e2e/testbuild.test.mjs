@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startDisplay, launchTestBuild, openMainPage, startSteamDouble } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
+import { pageActions } from "./pageActions.mjs";
 
 const VOICE_PORT = 17883;
 const appDetails = readFileSync(new URL("../steam/fixtures/appdetails_570.json", import.meta.url), "utf8");
@@ -18,10 +19,7 @@ let display;
 let steam;
 let program;
 let page;
-
-const invoke = (name, args) =>
-  page.evaluate(`window.__MORVAST_IPC__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)})
-    .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }))`);
+let invoke;
 
 const openssl = (...args) => execFileSync("openssl", args, { cwd: keys, stdio: ["ignore", "pipe", "pipe"] });
 
@@ -76,6 +74,7 @@ before(async () => {
   steam = await startSteamDouble();
   program = await launchTestBuild({ display: display.display });
   page = await openMainPage(program);
+  ({ invoke } = pageActions(page));
 });
 
 after(async () => {
@@ -104,7 +103,7 @@ test("a reply scripted per path reaches the command as its failure", async () =>
   ];
   for (const { name, reply, error } of cases) {
     await steam.serve("/api/appdetails", reply);
-    assert.deepEqual(await invoke("game_preview", { appId: 570, english: true }), { ok: false, error }, name);
+    assert.deepEqual(await invoke("game_preview", { appId: 570, english: true }), { ok: false, error, type: "string" }, name);
   }
 });
 

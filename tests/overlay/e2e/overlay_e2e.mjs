@@ -5,9 +5,8 @@
 // Usage: node --experimental-websocket overlay_e2e.mjs <program> <x_probe>
 import assert from "node:assert/strict";
 import { waitFor } from "../../e2e/cdp.mjs";
-import { MAIN_TITLE, OVERLAY_TITLE, ProgramSession } from "./program_session.mjs";
+import { MAIN_TITLE, OVERLAY_TITLE, runSession } from "./program_session.mjs";
 
-const SKIP = 77;
 // Where the overlay belongs on a 1920x1080 monitor at the window's scale (QT_SCALE_FACTOR).
 const EXPECTED = {
   1: { x: 0, y: 166, width: 100, height: 640 },
@@ -29,10 +28,6 @@ const ROSTER = [
 
 async function run(session) {
   assert.ok(EXPECTED, `no expected placement for QT_SCALE_FACTOR=${process.env.QT_SCALE_FACTOR}`);
-  if (!(await session.start())) {
-    console.log("Xvfb is not installed: skipped");
-    return SKIP;
-  }
   const mainPage = await session.page("index.html");
   const answer = await mainPage.evaluate(
     `window.__MORVAST_IPC__.invoke("sync_overlay", { players: ${JSON.stringify(ROSTER)} })`,
@@ -45,13 +40,7 @@ async function run(session) {
   assert.equal(session.windowByTitle(OVERLAY_TITLE), null, "overlay built over the main window");
 
   const gameWindow = await session.startGame("UnityWndClass");
-  const overlayWindow = await waitFor(
-    () => {
-      const id = session.windowByTitle(OVERLAY_TITLE);
-      return id && session.inspect(id).viewable ? id : null;
-    },
-    { what: "the overlay window on screen" },
-  );
+  const overlayWindow = await session.overlayOnScreen();
   // The toolkit maps the window at its own rounding of the size; the exact one follows.
   const rectangle = (w) => ({ x: w.x, y: w.y, width: w.width, height: w.height });
   const atExpected = () => {
@@ -140,13 +129,4 @@ async function run(session) {
   return 0;
 }
 
-const session = new ProgramSession(...process.argv.slice(2, 4));
-let code = 1;
-try {
-  code = await run(session);
-} catch (error) {
-  console.error(error);
-} finally {
-  await session.close();
-}
-process.exit(code);
+await runSession(run);

@@ -6,9 +6,8 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "../../e2e/cdp.mjs";
-import { OVERLAY_TITLE, ProgramSession } from "./program_session.mjs";
+import { OVERLAY_TITLE, runSession } from "./program_session.mjs";
 
-const SKIP = 77;
 const OUTPUT = process.argv[4] ?? "test-output";
 const WAVE = [0.8, 0.35, 0.6, 0.4];
 const ROSTER = [
@@ -46,17 +45,10 @@ async function screenshot(page, name) {
 }
 
 async function run(session) {
-  if (!(await session.start())) {
-    console.log("Xvfb is not installed: skipped");
-    return SKIP;
-  }
   const mainPage = await session.page("index.html");
   await session.startGame("UnityWndClass");
   await mainPage.evaluate(`window.__MORVAST_IPC__.invoke("sync_overlay", { players: ${JSON.stringify(ROSTER)} })`);
-  await waitFor(() => {
-    const id = session.windowByTitle(OVERLAY_TITLE);
-    return id && session.inspect(id).viewable;
-  }, { what: "the overlay window on screen" });
+  await session.overlayOnScreen();
 
   // The page binds its own channel at start-up and draws every push.
   const overlayPage = await session.page("overlay.html");
@@ -109,13 +101,4 @@ async function run(session) {
   return 0;
 }
 
-const session = new ProgramSession(...process.argv.slice(2, 4));
-let code = 1;
-try {
-  code = await run(session);
-} catch (error) {
-  console.error(error);
-} finally {
-  await session.close();
-}
-process.exit(code);
+await runSession(run);

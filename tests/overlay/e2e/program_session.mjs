@@ -9,6 +9,8 @@ import { PageSession, pageTargets, waitFor } from "../../e2e/cdp.mjs";
 
 export const MAIN_TITLE = "MORVAST \u00b7 0.17.0";
 export const OVERLAY_TITLE = "MORVAST \u00b7 Overlay";
+// The exit code CTest takes for a skipped script.
+const SKIPPED = 77;
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -62,6 +64,17 @@ export class ProgramSession {
 
   inspect(id) {
     return JSON.parse(this.x("inspect", id));
+  }
+
+  // The overlay window once the window system shows it; resolves to its id.
+  overlayOnScreen() {
+    return waitFor(
+      () => {
+        const id = this.windowByTitle(OVERLAY_TITLE);
+        return id && this.inspect(id).viewable ? id : null;
+      },
+      { what: "the overlay window on screen" },
+    );
   }
 
   // A window of another program with the given class, made active; resolves to its id.
@@ -127,4 +140,24 @@ export class ProgramSession {
     this.display = `:${number}`;
     return true;
   }
+}
+
+// Runs `script` on a started session of the program and probe the command line names, then ends the
+// process with the code the script returns: 1 when it throws, 77 (skipped) when Xvfb is not installed.
+export async function runSession(script) {
+  const session = new ProgramSession(...process.argv.slice(2, 4));
+  let code = 1;
+  try {
+    if (await session.start()) {
+      code = await script(session);
+    } else {
+      console.log("Xvfb is not installed: skipped");
+      code = SKIPPED;
+    }
+  } catch (error) {
+    console.error(error);
+  } finally {
+    await session.close();
+  }
+  process.exit(code);
 }

@@ -3,17 +3,13 @@ import assert from "node:assert/strict";
 import { startVoiceService } from "../src/service.mjs";
 import { seededPlayers } from "../src/store.mjs";
 import { createRings } from "../src/live/rings.mjs";
+import { routeClient } from "../testing/routeClient.mjs";
 
 const [lera, max, ilya] = seededPlayers;
 const form = { title: "Вечер", description: "", purposes: ["teammate"], tags: [570], capacity: 3 };
 
 let service;
-async function post(route, body) {
-  const response = await fetch(service.endpoint + route, { method: "POST", body: JSON.stringify(body) });
-  return { status: response.status, json: await response.json() };
-}
-const rooms = (player, action, fields = {}, grant) =>
-  post("/rooms", { age: 30, gender: "other", ...fields, action, code: player.code, name: player.name, ...(grant ? { key: grant.key, uid: grant.uid } : {}) });
+let rooms;
 async function ok(promise) {
   const { status, json } = await promise;
   assert.equal(status, 200, JSON.stringify(json));
@@ -22,6 +18,7 @@ async function ok(promise) {
 
 before(async () => {
   service = await startVoiceService();
+  ({ rooms } = routeClient(service));
 });
 after(() => service.close());
 beforeEach(() => {

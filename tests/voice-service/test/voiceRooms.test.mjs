@@ -3,17 +3,13 @@ import assert from "node:assert/strict";
 import { startVoiceService } from "../src/service.mjs";
 import { seededPlayers } from "../src/store.mjs";
 import { blockedPairCode, expiredPairCode, pairCodes } from "../src/routes/ticket.mjs";
+import { routeClient } from "../testing/routeClient.mjs";
 
 const [lera, max, ilya, blocked] = seededPlayers;
 const form = { title: "Вечер", description: "", purposes: ["teammate"], tags: [570], capacity: 3 };
 
 let service;
-async function post(route, body) {
-  const response = await fetch(service.endpoint + route, { method: "POST", body: JSON.stringify(body) });
-  return { status: response.status, json: await response.json(), headers: response.headers };
-}
-const rooms = (player, action, fields = {}, grant) =>
-  post("/rooms", { age: 30, gender: "other", ...fields, action, code: player.code, name: player.name, ...(grant ? { key: grant.key, uid: grant.uid } : {}) });
+let post, rooms;
 
 async function created(player = lera, fields = form) {
   const { status, json } = await rooms(player, "create", fields);
@@ -23,6 +19,7 @@ async function created(player = lera, fields = form) {
 
 before(async () => {
   service = await startVoiceService();
+  ({ post, rooms } = routeClient(service));
 });
 after(() => service.close());
 beforeEach(() => {

@@ -1,37 +1,21 @@
 // The audio modules in Chromium with fake media devices: every context's output is tapped into an
 // analyser (fixtures/tap.js), so the tests hear what the pages would play.
-import { join, resolve } from "node:path";
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { join } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { pageDefine } from "../../vite.config";
-import { OUTPUT, WEB_ROOT, buildInto, chromiumFlags, chromiumPath, serveDist, type StaticServer } from "./harness";
+import { FIXTURES, WEB_ROOT, buildFixture, launchChromium, serveDist, type StaticServer } from "./harness";
 
-const fixtures = resolve(__dirname, "fixtures");
 let browser: Browser;
 let server: StaticServer;
 let context: BrowserContext | undefined;
 
 beforeAll(async () => {
-  const folder = await buildInto(join(OUTPUT, "audio-fixture"), {
-    root: fixtures,
-    configFile: false,
-    base: "./",
-    publicDir: join(WEB_ROOT, "public"),
-    define: pageDefine,
-    esbuild: { jsx: "automatic", jsxImportSource: "preact" },
-    build: { rollupOptions: { input: join(fixtures, "audio.html") } },
-  });
-  server = await serveDist(folder);
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: [
-      ...chromiumFlags,
-      "--use-fake-ui-for-media-stream",
-      "--use-fake-device-for-media-stream",
-      "--autoplay-policy=no-user-gesture-required",
-    ],
-  });
+  server = await serveDist(await buildFixture("audio", { publicDir: join(WEB_ROOT, "public") }));
+  browser = await launchChromium([
+    "--use-fake-ui-for-media-stream",
+    "--use-fake-device-for-media-stream",
+    "--autoplay-policy=no-user-gesture-required",
+  ]);
 });
 
 afterEach(async () => {
@@ -46,7 +30,7 @@ afterAll(async () => {
 
 async function openFixture(init?: string): Promise<Page> {
   context = await browser.newContext();
-  await context.addInitScript({ path: join(fixtures, "tap.js") });
+  await context.addInitScript({ path: join(FIXTURES, "tap.js") });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   await page.goto(`${server.origin}/audio.html`);

@@ -2,17 +2,35 @@
 // driven by Playwright with a fresh profile. The page build to serve comes from the global setup
 // (MORVAST_DIST_DIR when given, else a fresh build into test-output/). Use `openPages()` for tabs
 // in one persistent profile, `useBrowserPages()` for a fresh profile per page of the build, or
-// `launchChromium()` for a browser of one's own.
+// `launchChromium()` for a browser of one's own; `buildFixture()` builds a test page of fixtures/.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, sep } from "node:path";
+import { extname, join, normalize, resolve, sep } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { afterAll, beforeAll, inject } from "vitest";
+import type { InlineConfig } from "vite";
+import { afterAll, beforeAll, expect, inject } from "vitest";
+import { pageDefine } from "../../vite.config";
+import { OUTPUT, buildInto } from "./pageBuild";
 
 export { OUTPUT, WEB_ROOT, buildInto } from "./pageBuild";
+
+export const FIXTURES = resolve(__dirname, "fixtures");
+
+/** Builds fixtures/<name>.html with the pages' defines and JSX into test-output/<name>-fixture; resolves to the folder. */
+export function buildFixture(name: string, config: InlineConfig = {}): Promise<string> {
+  return buildInto(join(OUTPUT, `${name}-fixture`), {
+    root: FIXTURES,
+    configFile: false,
+    base: "./",
+    define: pageDefine,
+    esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+    build: { rollupOptions: { input: join(FIXTURES, `${name}.html`) } },
+    ...config,
+  });
+}
 
 declare module "vitest" {
   export interface ProvidedContext {
@@ -89,9 +107,27 @@ export const chromiumFlags = [
   "--disable-sync",
 ];
 
-/** A browser whose every new context starts from an empty profile. */
-export function launchChromium(): Promise<Browser> {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumFlags });
+/** A browser whose every new context starts from an empty profile; `switches` go after the common flags. */
+export function launchChromium(switches: string[] = []): Promise<Browser> {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: [...chromiumFlags, ...switches] });
+}
+
+/** Every language with every theme, as [language, theme]: the appearances the pages are shown in. */
+export const APPEARANCES = [
+  ["ru", "dark"],
+  ["ru", "light"],
+  ["en", "dark"],
+  ["en", "light"],
+] as const;
+
+/** The page fits its viewport: nothing scrolls the document either way. */
+export async function expectFits(page: Page) {
+  const overflow = await page.evaluate(() => ({
+    width: document.documentElement.scrollWidth - innerWidth,
+    height: document.documentElement.scrollHeight - innerHeight,
+  }));
+  expect(overflow.width).toBeLessThanOrEqual(0);
+  expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 export interface Pages {

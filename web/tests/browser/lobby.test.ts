@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { OUTPUT, useBrowserPages } from "./harness";
+import { APPEARANCES, OUTPUT, expectFits, useBrowserPages } from "./harness";
 
 // The demo lobby on the built pages, driven with a real pointer and keyboard.
 const SHOTS = join(OUTPUT, "screenshots", "lobby");
@@ -33,15 +33,6 @@ async function drag(page: Page, dx: number) {
   await page.mouse.down();
   for (let i = 1; i <= 10; i++) await page.mouse.move(x + (dx * i) / 10, y);
   await page.mouse.up();
-}
-
-async function expectFits(page: Page) {
-  const overflow = await page.evaluate(() => ({
-    width: document.documentElement.scrollWidth - innerWidth,
-    height: document.documentElement.scrollHeight - innerHeight,
-  }));
-  expect(overflow.width).toBeLessThanOrEqual(0);
-  expect(overflow.height).toBeLessThanOrEqual(0);
 }
 
 describe("room carousel with a real pointer", () => {
@@ -139,14 +130,7 @@ describe("lobby look", () => {
     expect(await page.locator("dialog[open] .rosterList b").count()).toBe(0);
   });
 
-  const VARIANTS = [
-    ["ru", "dark"],
-    ["ru", "light"],
-    ["en", "dark"],
-    ["en", "light"],
-  ] as const;
-
-  it.each(VARIANTS)("screenshots in %s, %s fit the window", async (language, theme) => {
+  it.each(APPEARANCES)("screenshots in %s, %s fit the window", async (language, theme) => {
     const page = await openLobby({ language, theme });
     const shot = async (name: string) => {
       await page.waitForTimeout(250);

@@ -1,24 +1,13 @@
-import { join, resolve } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { pageDefine } from "../../vite.config";
-import { OUTPUT, buildInto, launchChromium, serveDist, type StaticServer } from "./harness";
+import { buildFixture, launchChromium, serveDist, type StaticServer } from "./harness";
 
 let browser: Browser;
 let server: StaticServer;
 let page: Page;
 
 beforeAll(async () => {
-  const fixtures = resolve(__dirname, "fixtures");
-  const folder = await buildInto(join(OUTPUT, "popover-fixture"), {
-    root: fixtures,
-    configFile: false,
-    base: "./",
-    define: pageDefine,
-    esbuild: { jsx: "automatic", jsxImportSource: "preact" },
-    build: { rollupOptions: { input: join(fixtures, "popover.html") } },
-  });
-  server = await serveDist(folder);
+  server = await serveDist(await buildFixture("popover"));
   browser = await launchChromium();
 });
 

@@ -2,7 +2,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { OUTPUT, useBrowserPages } from "./harness";
+import { APPEARANCES, OUTPUT, expectFits, useBrowserPages } from "./harness";
 
 // Pictures of the main views for a person to look at; each also checks that the view fits the window.
 const SHOTS = join(OUTPUT, "screenshots");
@@ -20,31 +20,15 @@ async function openPage(stored: Record<string, string>, viewport?: { width: numb
   return page;
 }
 
-async function expectFits(page: Page) {
-  const overflow = await page.evaluate(() => ({
-    width: document.documentElement.scrollWidth - innerWidth,
-    height: document.documentElement.scrollHeight - innerHeight,
-  }));
-  expect(overflow.width).toBeLessThanOrEqual(0);
-  expect(overflow.height).toBeLessThanOrEqual(0);
-}
-
-const VARIANTS = [
-  ["ru", "dark"],
-  ["ru", "light"],
-  ["en", "dark"],
-  ["en", "light"],
-] as const;
-
 describe("screenshots", () => {
-  it.each(VARIANTS)("welcome gate in %s, %s", async (language, theme) => {
+  it.each(APPEARANCES)("welcome gate in %s, %s", async (language, theme) => {
     const page = await openPage({ language, theme });
     await page.locator("main.welcome").waitFor();
     await expectFits(page);
     await page.screenshot({ path: join(SHOTS, `welcome-${language}-${theme}.png`) });
   });
 
-  it.each(VARIANTS)("frame in %s, %s", async (language, theme) => {
+  it.each(APPEARANCES)("frame in %s, %s", async (language, theme) => {
     const page = await openPage({ language, theme, "intro.v1": '{"age":30,"gender":"male"}' });
     await page.locator(".app header").waitFor();
     await expectFits(page);

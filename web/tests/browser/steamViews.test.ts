@@ -1,8 +1,6 @@
-import { join, resolve } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { pageDefine } from "../../vite.config";
-import { OUTPUT, buildInto, launchChromium, serveDist, type StaticServer } from "./harness";
+import { buildFixture, launchChromium, serveDist, type StaticServer } from "./harness";
 
 let browser: Browser;
 let server: StaticServer;
@@ -70,16 +68,7 @@ const DEFAULT: StandIn = {
 };
 
 beforeAll(async () => {
-  const fixtures = resolve(__dirname, "fixtures");
-  const folder = await buildInto(join(OUTPUT, "steam-fixture"), {
-    root: fixtures,
-    configFile: false,
-    base: "./",
-    define: pageDefine,
-    esbuild: { jsx: "automatic", jsxImportSource: "preact" },
-    build: { rollupOptions: { input: join(fixtures, "steam.html") } },
-  });
-  server = await serveDist(folder);
+  server = await serveDist(await buildFixture("steam"));
   browser = await launchChromium();
 });
 

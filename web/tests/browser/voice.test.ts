@@ -4,14 +4,13 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { chromium, type Browser, type Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { startVoiceService, type VoiceService } from "../../../tests/voice-service/src/service.mjs";
 import { pairCodes } from "../../../tests/voice-service/src/routes/ticket.mjs";
 import { seededPlayers } from "../../../tests/voice-service/src/store.mjs";
 import { toneWav } from "./fixtures/toneWav.mjs";
-import { OUTPUT, chromiumFlags, chromiumPath, serveDist, type StaticServer } from "./harness";
+import { FIXTURES, OUTPUT, launchChromium, serveDist, type StaticServer } from "./harness";
 
-const fixtures = join(import.meta.dirname, "fixtures");
 const SHOTS = join(OUTPUT, "screenshots");
 const WELCOMED = JSON.stringify({ age: 30, gender: "female" });
 const profile = (name: string) => JSON.stringify({ name, age: 30, country: "", about: "", likes: [], steam: "" });
@@ -34,19 +33,14 @@ async function browserFor(hz: number): Promise<Browser> {
   if (!browser) {
     const wav = join(scratch, `tone${hz}.wav`);
     writeFileSync(wav, toneWav(hz));
-    browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      headless: true,
-      args: [
-        ...chromiumFlags,
-        "--use-fake-ui-for-media-stream",
-        "--use-fake-device-for-media-stream",
-        `--use-file-for-fake-audio-capture=${wav}`,
-        "--allow-loopback-in-peer-connection",
-        "--disable-features=WebRtcHideLocalIpsWithMdns",
-        "--autoplay-policy=no-user-gesture-required",
-      ],
-    });
+    browser = await launchChromium([
+      "--use-fake-ui-for-media-stream",
+      "--use-fake-device-for-media-stream",
+      `--use-file-for-fake-audio-capture=${wav}`,
+      "--allow-loopback-in-peer-connection",
+      "--disable-features=WebRtcHideLocalIpsWithMdns",
+      "--autoplay-policy=no-user-gesture-required",
+    ]);
     browsers.set(hz, browser);
   }
   return browser;
@@ -56,7 +50,7 @@ async function browserFor(hz: number): Promise<Browser> {
 async function callPage(hz: number, name: string): Promise<Page> {
   const context = await (await browserFor(hz)).newContext({ viewport: { width: 1280, height: 760 } });
   await context.addInitScript(`window.morvastDesktop = { endpoint: () => Promise.resolve(${JSON.stringify(service.endpoint)}) };`);
-  await context.addInitScript({ path: join(fixtures, "voiceTap.js") });
+  await context.addInitScript({ path: join(FIXTURES, "voiceTap.js") });
   await context.addInitScript((entries: Record<string, string>) => {
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(`morvast.${key}`, value);
   }, { "intro.v1": WELCOMED, "profile.v1": profile(name) });

@@ -1,5 +1,4 @@
 // The audio dock: what its two buttons say and do before, during and while recovering a call.
-import { render } from "preact";
 import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -7,6 +6,7 @@ import type { AudioChoices } from "../../src/main/audio/audioChoices";
 import { AudioDock } from "../../src/main/audio/audioDock";
 import { dockState, micPress, type DockInputs } from "../../src/main/audio/dockState";
 import type { Microphone } from "../../src/main/audio/microphoneControl";
+import { mount, unmountAll } from "./mountedViews";
 
 const idle: DockInputs = { sound: true, startWithMic: false, mic: false, pending: false, connected: false, recovering: false };
 
@@ -79,9 +79,8 @@ describe("dock state", () => {
 });
 
 describe("audio dock", () => {
-  const hosts: HTMLElement[] = [];
   afterEach(() => {
-    for (const host of hosts.splice(0)) act(() => render(null, host));
+    unmountAll();
     localStorage.clear();
   });
 
@@ -104,10 +103,7 @@ describe("audio dock", () => {
         </AudioDock>
       );
     }
-    const host = document.createElement("div");
-    document.body.append(host);
-    hosts.push(host);
-    act(() => render(<Harness />, host));
+    const host = mount(<Harness />);
     const [soundButton, micButton] = host.querySelectorAll<HTMLButtonElement>(".audioDock button");
     return { host, soundButton, micButton, join: (value: boolean) => act(() => join(value)) };
   }

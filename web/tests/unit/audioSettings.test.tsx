@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AudioSettingsView, SETTINGS_TEXTS } from "../../src/main/audio/audioSettingsView";
 import type { DeviceRecord } from "../../src/main/audio/devices";
 import type { Microphone } from "../../src/main/audio/microphoneControl";
+import { mount as mountView, settle, unmountAll } from "./mountedViews";
 
 interface Pending<T> {
   resolve: (value: T) => void;
@@ -29,13 +30,10 @@ beforeEach(() => {
   Object.defineProperty(navigator, "mediaDevices", { value: media, configurable: true });
 });
 
-const hosts: HTMLElement[] = [];
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   localStorage.clear();
 });
-
-const settle = () => act(() => new Promise<void>((done) => setTimeout(done, 0)));
 
 function mic(overrides: Partial<Microphone> = {}): Microphone {
   return {
@@ -56,13 +54,12 @@ function mic(overrides: Partial<Microphone> = {}): Microphone {
   };
 }
 
-function mount(microphone: Microphone) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(<AudioSettingsView mic={microphone}><p id="scale" /></AudioSettingsView>, host));
-  return host;
-}
+const mount = (microphone: Microphone) =>
+  mountView(
+    <AudioSettingsView mic={microphone}>
+      <p id="scale" />
+    </AudioSettingsView>,
+  );
 
 const device = (deviceId: string, kind: string, label: string): DeviceRecord => ({ deviceId, kind, label });
 const options = (host: HTMLElement, index: number) =>

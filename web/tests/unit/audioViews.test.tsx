@@ -1,22 +1,12 @@
 // Volume slider, person view and seat status texts.
-import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { PersonView } from "../../src/main/audio/personView";
 import { seatStatus } from "../../src/main/audio/remoteSeat";
 import { VolumeSlider, volumeLevelOf } from "../../src/main/audio/volumeSlider";
+import { mount, unmountAll } from "./mountedViews";
 
-const hosts: HTMLElement[] = [];
-function mount(view: preact.ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(view, host));
-  return host;
-}
-afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
-});
+afterEach(unmountAll);
 
 describe("volume level", () => {
   it.each([

@@ -3,6 +3,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { writePreference } from "../../src/main/preferences";
 import { LiveSocialPage } from "../../src/pilot/social/liveSocialPage";
+import { stubModalDialogs } from "./mountedViews";
 
 const access = { endpoint: "http://127.0.0.1:1/token", code: "A".repeat(32), name: "Лера" };
 const people = Array.from({ length: 10 }, (_, i) => ({ id: `p00000${i}`, name: `Игрок ${i}` }));
@@ -45,12 +46,7 @@ beforeEach(() => {
   writePreference("language", "ru");
   root = document.createElement("div");
   document.body.append(root);
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
+  stubModalDialogs();
 });
 afterEach(async () => {
   await act(() => render(null, root));

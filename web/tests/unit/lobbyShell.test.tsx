@@ -1,38 +1,18 @@
-import { render, type ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { PageShell } from "../../src/main/shell/pageShell";
 import { FeedbackPanel } from "../../src/main/lobby/feedbackPanel";
 import { RoomForm } from "../../src/main/lobby/roomForm";
 import type { RoomFormRecord } from "../../src/main/lobby/demoRoomDirectory";
+import { mount, settle, stubModalDialogs, unmountAll } from "./mountedViews";
 
-const hosts: HTMLElement[] = [];
-function mount(view: ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(view, host));
-  return host;
-}
-
-beforeAll(() => {
-  // jsdom has no modal dialogs; the browser tests drive the real ones.
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
-});
+beforeAll(stubModalDialogs);
 
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   document.body.innerHTML = "";
   localStorage.clear();
 });
-
-// Lets pending promise callbacks run and their renders land.
-const settle = () => act(() => new Promise<void>((done) => setTimeout(done, 0)));
 
 const buttons = (root: ParentNode, text: string) =>
   [...root.querySelectorAll("button")].filter((button) => button.textContent?.trim() === text) as HTMLButtonElement[];

@@ -1,4 +1,3 @@
-import { render, type ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { RoomCarousel } from "../../src/main/lobby/roomCarousel";
@@ -11,27 +10,12 @@ import { PurposeList } from "../../src/main/lobby/purposes";
 import { createDemoRoomDirectory } from "../../src/main/lobby/demoRoomDirectory";
 import { NO_CREATOR, type Room } from "../../src/main/lobby/rooms";
 import { PageShell } from "../../src/main/shell/pageShell";
+import { mount, stubModalDialogs, unmountAll } from "./mountedViews";
 
-const hosts: HTMLElement[] = [];
-function mount(view: ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(view, host));
-  return host;
-}
-
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
-});
+beforeAll(stubModalDialogs);
 
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   document.body.innerHTML = "";
   localStorage.clear();
 });
@@ -234,7 +218,8 @@ describe("person menu", () => {
 });
 
 describe("own room details", () => {
-  it("the open toggle flips recruiting and the dialog stays open", () => {
+  // The shell with a room of one's own, "Своя", made through the create dialog.
+  function mountOwnRoom() {
     const host = mount(<PageShell />);
     act(() => host.querySelector<HTMLButtonElement>(".headerAction")!.click());
     const title = host.querySelector<HTMLInputElement>("dialog input[name=title]")!;
@@ -243,6 +228,11 @@ describe("own room details", () => {
       title.dispatchEvent(new Event("input", { bubbles: true }));
     });
     act(() => host.querySelector<HTMLFormElement>("dialog form")!.requestSubmit());
+    return host;
+  }
+
+  it("the open toggle flips recruiting and the dialog stays open", () => {
+    const host = mountOwnRoom();
     act(() => host.querySelector<HTMLButtonElement>("header .roomMore")!.click());
     const toggle = () => [...host.querySelectorAll<HTMLButtonElement>("dialog .roomFacts > button")][0];
     expect(toggle().textContent).toBe("Закрыть набор");
@@ -253,14 +243,7 @@ describe("own room details", () => {
   });
 
   it("the recruit form of a one-player open room keeps the seat 2 enabled", () => {
-    const host = mount(<PageShell />);
-    act(() => host.querySelector<HTMLButtonElement>(".headerAction")!.click());
-    const title = host.querySelector<HTMLInputElement>("dialog input[name=title]")!;
-    act(() => {
-      title.value = "Своя";
-      title.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    act(() => host.querySelector<HTMLFormElement>("dialog form")!.requestSubmit());
+    const host = mountOwnRoom();
     act(() => host.querySelector<HTMLButtonElement>(".lobby .recruit")!.click());
     const seats = [...host.querySelectorAll<HTMLButtonElement>("dialog .seatChoices button")];
     expect(seats.find((seat) => seat.textContent === "2")?.disabled).toBe(false);

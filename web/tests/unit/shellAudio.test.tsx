@@ -3,6 +3,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { settle, stubModalDialogs } from "./mountedViews";
 
 const played: string[] = [];
 vi.mock("../../src/main/audio/outputSink", async (original) => ({
@@ -15,14 +16,7 @@ vi.mock("../../src/main/audio/outputSink", async (original) => ({
 
 const { PageShell } = await import("../../src/main/shell/pageShell");
 
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
-});
+beforeAll(stubModalDialogs);
 
 let host: HTMLElement;
 afterEach(() => {
@@ -32,7 +26,6 @@ afterEach(() => {
   played.length = 0;
 });
 
-const settle = () => act(() => new Promise<void>((done) => setTimeout(done, 0)));
 const micButton = () => host.querySelectorAll<HTMLButtonElement>(".audioDock button")[1];
 
 describe("shell audio", () => {

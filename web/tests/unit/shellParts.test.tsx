@@ -1,4 +1,4 @@
-import { render, type ComponentChildren } from "preact";
+import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearancePanel } from "../../src/main/appearance/appearancePanel";
@@ -9,18 +9,7 @@ import { TOAST_MS, useToast } from "../../src/main/shell/toast";
 import type { VoiceModuleProps } from "../../src/load/voiceModuleProps";
 import type { Microphone } from "../../src/main/audio/microphoneControl";
 import { VoiceModuleHost } from "../../src/main/shell/voiceModule";
-
-const hosts: HTMLElement[] = [];
-function mount(view: ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(view, host));
-  return host;
-}
-
-// Lets pending promise callbacks run and their renders land.
-const settle = () => act(() => new Promise<void>((done) => setTimeout(done, 0)));
+import { mount, settle, stubModalDialogs, unmountAll } from "./mountedViews";
 
 function store(name: string, value: string | null) {
   act(() => {
@@ -31,7 +20,7 @@ function store(name: string, value: string | null) {
 }
 
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   document.body.innerHTML = "";
   localStorage.clear();
   window.dispatchEvent(new Event("morvast:preferences"));
@@ -161,13 +150,7 @@ describe("PageRoot", () => {
   });
 
   it("marks the current tab and opens the notifications dialog from the rail", () => {
-    // jsdom has no modal dialogs; the browser tests drive the real ones.
-    HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-      this.setAttribute("open", "");
-    };
-    HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-      this.removeAttribute("open");
-    };
+    stubModalDialogs();
     store("intro.v1", '{"age":30,"gender":"male"}');
     const host = mount(<PageRoot />);
     const buttons = () => [...host.querySelectorAll("nav button")];

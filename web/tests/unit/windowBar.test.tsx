@@ -1,8 +1,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-
-const hosts: HTMLElement[] = [];
+import { mount, unmountAll } from "./mountedViews";
 
 // The bar decides once, at script load, whether it can act on the window.
 async function mountBar(invoke: (name: string, args?: Record<string, unknown>) => Promise<unknown>) {
@@ -10,9 +9,7 @@ async function mountBar(invoke: (name: string, args?: Record<string, unknown>) =
   const spy = vi.fn(invoke);
   window.__MORVAST_IPC__ = { invoke: spy, Channel: class {}, label: "main" };
   const { WindowBar } = await import("../../src/main/shell/windowBar");
-  const host = document.createElement("div");
-  hosts.push(host);
-  act(() => render(<WindowBar />, host));
+  const host = mount(<WindowBar />);
   const actions = () => spy.mock.calls.map(([, args]) => (args as { action: string }).action);
   return { host, actions };
 }
@@ -31,7 +28,7 @@ beforeAll(async () => {
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   vi.useRealTimers();
   delete window.__MORVAST_IPC__;
   delete window.morvastDesktop;
@@ -105,9 +102,7 @@ describe("WindowBar", () => {
   it("is absent in a plain browser", async () => {
     vi.resetModules();
     const { WindowBar } = await import("../../src/main/shell/windowBar");
-    const host = document.createElement("div");
-    hosts.push(host);
-    act(() => render(<WindowBar />, host));
+    const host = mount(<WindowBar />);
     expect(host.innerHTML).toBe("");
     expect(document.body.classList.contains("underWindowBar")).toBe(false);
   });

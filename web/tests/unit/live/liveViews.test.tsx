@@ -1,4 +1,4 @@
-import { render, type ComponentChildren } from "preact";
+import type { ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { RoomInvites } from "../../../src/main/invites/roomInvites";
@@ -11,27 +11,14 @@ import { LiveRoomsFeed, type FeedInterest, type LiveRoomsFeedProps } from "../..
 import { RoomCodeDialog } from "../../../src/pilot/invites/roomCodeDialog";
 import type { LiveRoom } from "../../../src/pilot/session/records";
 import { RoomVotes } from "../../../src/pilot/votes/roomVotes";
+import { mount as mountView, stubModalDialogs, unmountAll } from "../mountedViews";
 
-const hosts: HTMLElement[] = [];
-function mount(view: ComponentChildren) {
-  const host = document.createElement("div");
-  document.body.append(host);
-  hosts.push(host);
-  act(() => render(<LobbySlotsContext.Provider value={lobbySlots}>{view}</LobbySlotsContext.Provider>, host));
-  return host;
-}
+const mount = (view: ComponentChildren) => mountView(<LobbySlotsContext.Provider value={lobbySlots}>{view}</LobbySlotsContext.Provider>);
 
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute("open", "");
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute("open");
-  };
-});
+beforeAll(stubModalDialogs);
 
 afterEach(() => {
-  for (const host of hosts.splice(0)) act(() => render(null, host));
+  unmountAll();
   document.body.innerHTML = "";
   localStorage.clear();
 });
