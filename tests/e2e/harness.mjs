@@ -22,6 +22,17 @@ async function freePort() {
 }
 
 export async function startDisplay() {
+  try {
+    return await openDisplay();
+  } catch (error) {
+    // Now and then, with several suites starting displays at once, a display Xvfb announced never
+    // serves; it is stopped, and another one is taken.
+    console.error(`${error.message}; starting another display`);
+    return openDisplay();
+  }
+}
+
+async function openDisplay() {
   const xvfb = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", `${SCREEN.width}x${SCREEN.height}x24`, "-nolisten", "tcp"], {
     stdio: ["ignore", "pipe", "ignore"],
   });
@@ -33,12 +44,15 @@ export async function startDisplay() {
     });
     xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
-  const number = await withinLimit(announced, 20000, "Xvfb's display number");
+  const number = await withinLimit(announced, 20000, "Xvfb's display number").catch((error) => {
+    xvfb.kill();
+    throw error;
+  });
   const display = `:${number}`;
   const wm = spawn("openbox", ["--sm-disable"], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
   await waitFor(() => {
     try {
-      return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"]).toString().includes("window id");
+      return execFileSync("xprop", ["-root", "-display", display, "_NET_SUPPORTING_WM_CHECK"], { timeout: 3000 }).toString().includes("window id");
     } catch {
       return false;
     }

@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { DisconnectReason } from '@livekit/protocol';
 import './testing/native-exit.mjs';
 import { startMediaFixture } from './testing/service-fixture.mjs';
-import { toneWav } from './testing/tone.mjs';
+import { toneWav } from '../../../web/tests/browser/fixtures/toneWav.mjs';
 
 const web = createRequire(fileURLToPath(new URL('../../../web/package.json', import.meta.url)));
 const { chromium } = web('playwright-core');
@@ -29,7 +29,7 @@ const browsers = [];
 before(async () => {
   fixture = await startMediaFixture();
   scratch = mkdtempSync(join(tmpdir(), 'media-client-'));
-  for (const hz of [440, 660]) writeFileSync(join(scratch, `tone${hz}.wav`), toneWav(hz));
+  for (const hz of [440, 660]) writeFileSync(join(scratch, `tone${hz}.wav`), toneWav(hz, { seconds: 30, gapMs: 0 }));
   pageServer = http.createServer((req, res) => {
     const path = new URL(req.url, 'http://page').pathname;
     if (path === '/') return res.writeHead(200, { 'Content-Type': 'text/html' }).end(page);

@@ -76,25 +76,3 @@ export function listen(track, { seconds = 1, skipSeconds = 0.5, timeoutMs = 10_0
     };
   });
 }
-
-/** A mono 48 kHz 16-bit WAV of a steady sine, for a browser's fake microphone. */
-export function toneWav(hz, seconds = 30, amplitude = 12_000) {
-  const count = RATE * seconds;
-  const data = Buffer.alloc(count * 2);
-  for (let i = 0; i < count; i += 1) data.writeInt16LE(Math.round(amplitude * Math.sin((2 * Math.PI * hz * i) / RATE)), i * 2);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVE', 8);
-  header.write('fmt ', 12);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(RATE, 24);
-  header.writeUInt32LE(RATE * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}

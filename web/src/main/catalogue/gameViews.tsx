@@ -4,6 +4,19 @@ export function GameIcon({ appId }: { appId: number }) {
   return <img class="gameIcon" src={gamePicture(appId)} alt="" draggable={false} />;
 }
 
+/** The whole catalogue as choices of a select, the app id as value. */
+export function GameOptions() {
+  return (
+    <>
+      {allGames.map((appId) => (
+        <option key={appId} value={String(appId)}>
+          {gameName(appId)}
+        </option>
+      ))}
+    </>
+  );
+}
+
 export interface GameGridProps {
   selected: readonly number[];
   pick: (appId: number) => void;

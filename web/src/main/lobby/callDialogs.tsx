@@ -1,18 +1,15 @@
+import type { ComponentChildren } from "preact";
 import { translate } from "../i18n";
 import type { RoomFormRecord } from "./demoRoomDirectory";
 import { RoomForm } from "./roomForm";
 import { recruitMinimum } from "./roomFormRules";
 import type { DemoRoom } from "./rooms";
 
-/** Content of the shell's "switch" dialog. */
-export function SwitchDialog({ title, confirm, stay }: { title: string; confirm: () => void; stay: () => void }) {
+/** A switch dialog's text with its two choices: end the call and go, or stay. */
+export function SwitchChoice({ text, confirm, stay }: { text: ComponentChildren; confirm: () => void; stay: () => void }) {
   return (
     <div class="stack">
-      <p>
-        {translate("Текущий звонок «")}
-        {title}
-        {translate("» завершится. В новый звонок вы войдёте с выключенным микрофоном.")}
-      </p>
+      <p>{text}</p>
       <button type="button" class="gold" onClick={confirm}>
         {translate("Завершить и перейти")}
       </button>
@@ -21,6 +18,18 @@ export function SwitchDialog({ title, confirm, stay }: { title: string; confirm:
       </button>
     </div>
   );
+}
+
+/** Content of the shell's "switch" dialog. */
+export function SwitchDialog({ title, confirm, stay }: { title: string; confirm: () => void; stay: () => void }) {
+  const text = (
+    <>
+      {translate("Текущий звонок «")}
+      {title}
+      {translate("» завершится. В новый звонок вы войдёте с выключенным микрофоном.")}
+    </>
+  );
+  return <SwitchChoice text={text} confirm={confirm} stay={stay} />;
 }
 
 /** Content of the shell's "recruit" dialog: list the room, or stop listing it. */

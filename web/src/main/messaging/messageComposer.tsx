@@ -2,7 +2,8 @@ import { useRef, useState } from "preact/hooks";
 import { Paperclip, SendHorizontal, X } from "lucide-preact";
 import { translate } from "../i18n";
 import { BLOCKED_TEXT, screenLinks } from "../links/linkSafety";
-import { PICTURE_ACCEPT, prepareImage, WEBP_PREFIX } from "../pictures/prepareImage";
+import { prepareImage, WEBP_PREFIX } from "../pictures/prepareImage";
+import { PictureField } from "../pictures/pictureViews";
 import { errorText } from "../service/serviceErrors";
 import { randomKey } from "./randomKey";
 
@@ -112,19 +113,7 @@ export function MessageComposer({ draft, update, send, placeholder }: MessageCom
         <button type="button" class="round plain" aria-label={translate("Прикрепить изображение")} title={translate("Прикрепить изображение")} disabled={busy} onClick={() => field.current?.click()}>
           <Paperclip aria-hidden="true" />
         </button>
-        <input
-          ref={field}
-          type="file"
-          hidden
-          accept={PICTURE_ACCEPT}
-          aria-label={translate("Файл изображения")}
-          onChange={(event) => {
-            const input = event.currentTarget;
-            const file = input.files?.[0];
-            input.value = "";
-            if (file) void attach(file);
-          }}
-        />
+        <PictureField field={field} label={translate("Файл изображения")} pick={(file) => void attach(file)} />
         <input
           type="text"
           aria-label={label}

@@ -92,6 +92,25 @@ export function BadgeImage({ remote, pictureKey, fallback }: { remote?: RemoteRe
   );
 }
 
+/** A hidden file field for pictures; emptied on every pick, so the same file can be picked again. */
+export function PictureField({ field, label, pick }: { field: RefObject<HTMLInputElement | null>; label: string; pick: (file: File) => void }) {
+  return (
+    <input
+      ref={field}
+      type="file"
+      hidden
+      accept={PICTURE_ACCEPT}
+      aria-label={label}
+      onChange={(event) => {
+        const input = event.currentTarget;
+        const file = input.files?.[0];
+        input.value = "";
+        if (file) pick(file);
+      }}
+    />
+  );
+}
+
 /** Changes or removes a group's photo; `change` gets the picture text, or the empty text to remove. */
 export function GroupPhotoControl({
   change,
@@ -118,11 +137,6 @@ export function GroupPhotoControl({
     }
   };
 
-  const picked = (input: HTMLInputElement) => {
-    const file = input.files?.[0];
-    input.value = "";
-    if (file) void run(async () => change(await prepareImage(file, true)));
-  };
 
   const changeLabel = translate("Изменить фото группы");
   const deleteLabel = translate("Удалить фото группы");
@@ -132,14 +146,7 @@ export function GroupPhotoControl({
         {children}
         <Camera aria-hidden="true" />
       </button>
-      <input
-        ref={field}
-        type="file"
-        hidden
-        accept={PICTURE_ACCEPT}
-        aria-label={translate("Фото группы")}
-        onChange={(event) => picked(event.currentTarget)}
-      />
+      <PictureField field={field} label={translate("Фото группы")} pick={(file) => void run(async () => change(await prepareImage(file, true)))} />
       {hasPhoto && (
         <button type="button" class="plain deleteBadge" aria-label={deleteLabel} title={deleteLabel} disabled={busy} onClick={() => void run(() => change(""))}>
           <Trash2 aria-hidden="true" />

@@ -42,13 +42,14 @@ export function isReplyObject(value: unknown): value is Reply {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-interface Exchange {
+export interface Exchange {
   ok: boolean;
   body: unknown;
 }
 
 // The time limit covers the body as well as the head, so a reply that stalls after its head still ends.
-async function postJson(url: string, body: string, timeoutMs: number, keepalive: boolean): Promise<Exchange> {
+// The body is read as JSON whatever the status.
+export async function postJson(url: string, body: string, timeoutMs: number, keepalive = false): Promise<Exchange> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), timeoutMs);
   try {

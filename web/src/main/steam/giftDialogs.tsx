@@ -2,8 +2,8 @@
 import { useState } from "preact/hooks";
 import { ExternalLink } from "lucide-preact";
 import { ModalDialog } from "../components/modalDialog";
-import { GameIcon } from "../catalogue/gameViews";
-import { allGames, gameName } from "../catalogue/games";
+import { GameIcon, GameOptions } from "../catalogue/gameViews";
+import { gameName } from "../catalogue/games";
 import { translate } from "../i18n";
 import { steamStore } from "./steamStore";
 
@@ -67,11 +67,7 @@ export function GiftGamePicker({ initial, peers, close }: GiftGamePickerProps) {
       <label>
         <span>{translate("Игра")}</span>
         <select value={String(game)} onChange={(event) => setGame(Number(event.currentTarget.value))}>
-          {allGames.map((appId) => (
-            <option key={appId} value={String(appId)}>
-              {gameName(appId)}
-            </option>
-          ))}
+          <GameOptions />
         </select>
       </label>
       <small>{translate("Наличие игр в Steam пока не проверяется.")}</small>

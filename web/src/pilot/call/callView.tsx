@@ -5,6 +5,7 @@ import { Brand } from "../../main/components/brand";
 import { ModalDialog } from "../../main/components/modalDialog";
 import { AudioSettingsView } from "../../main/audio/audioSettingsView";
 import type { Microphone } from "../../main/audio/microphoneControl";
+import { SwitchChoice } from "../../main/lobby/callDialogs";
 import { RoomDetailsButton } from "../../main/lobby/personBadges";
 import { PurposeList } from "../../main/lobby/purposes";
 import { RoomForm } from "../../main/lobby/roomForm";
@@ -231,15 +232,11 @@ export function SwitchDialog({ session }: { session: PageSession }) {
   const stay = () => session.setDialogs({ switchTarget: undefined });
   return (
     <ModalDialog title={translate("Сменить комнату?")} close={stay}>
-      <div class="stack">
-        <p>{translate("Текущий разговор завершится. Если выбранное место уже занято, вы останетесь в ленте.")}</p>
-        <button type="button" class="gold" onClick={() => void session.confirmSwitch()}>
-          {translate("Завершить и перейти")}
-        </button>
-        <button type="button" onClick={stay}>
-          {translate("Остаться")}
-        </button>
-      </div>
+      <SwitchChoice
+        text={translate("Текущий разговор завершится. Если выбранное место уже занято, вы останетесь в ленте.")}
+        confirm={() => void session.confirmSwitch()}
+        stay={stay}
+      />
     </ModalDialog>
   );
 }

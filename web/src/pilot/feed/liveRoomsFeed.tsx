@@ -1,7 +1,7 @@
 import type { VNode } from "preact";
 import { useState } from "preact/hooks";
 import { Hash, Plus, RadioTower, SlidersHorizontal } from "lucide-preact";
-import { allGames, gameName } from "../../main/catalogue/games";
+import { GameOptions } from "../../main/catalogue/gameViews";
 import { purposeCatalogue } from "../../main/catalogue/personas";
 import { ModalDialog } from "../../main/components/modalDialog";
 import { translate } from "../../main/i18n";
@@ -110,11 +110,7 @@ export function LiveRoomsFeed(props: LiveRoomsFeedProps) {
           onChange={(event) => setFilters(changeFilters(filters, { game: Number(event.currentTarget.value) }))}
         >
           <option value="0">{translate("Все игры")}</option>
-          {allGames.map((appId) => (
-            <option key={appId} value={String(appId)}>
-              {gameName(appId)}
-            </option>
-          ))}
+          <GameOptions />
         </select>
       </label>
       <button

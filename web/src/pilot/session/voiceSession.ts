@@ -5,7 +5,7 @@ import type { Tab } from "../../main/shell/navigationBar";
 import type { ProfileRecord } from "../../main/profile/profileRecord";
 import { parseProfile, profileText } from "../../main/profile/profileRecord";
 import type { WelcomeRecord } from "../../main/welcome/welcomeRecord";
-import type { Grant, LiveLogin, ServiceAccess } from "../../main/service/serviceClient";
+import type { Exchange, Grant, LiveLogin, ServiceAccess } from "../../main/service/serviceClient";
 import { ServiceError } from "../../main/service/serviceErrors";
 import type { MediaEvent, MediaRoom } from "./mediaRoom";
 import {
@@ -20,7 +20,7 @@ import {
   type Reply,
   type TicketPerson,
 } from "./records";
-import { FEEDBACK_TIMEOUT_MS, TICKET_TIMEOUT_MS, ticketRefusal, type TicketExchange } from "./ticket";
+import { FEEDBACK_TIMEOUT_MS, TICKET_TIMEOUT_MS, ticketRefusal } from "./ticket";
 
 export type VoiceMode = "live" | "pair";
 export type Phase = "idle" | "joining" | "ready" | "recovering";
@@ -61,7 +61,7 @@ export interface SessionEdges<S extends SessionSink = SessionSink> {
   voiceEndpoint(): Promise<string>;
   liveLogin(code: string, name: string, firstPage: boolean): Promise<LiveLogin>;
   roomsRequest(access: ServiceAccess, action: string, fields?: Record<string, unknown>, grant?: Grant): Promise<Reply>;
-  postTicket(endpoint: string, body: Record<string, unknown>, timeoutMs: number): Promise<TicketExchange>;
+  postTicket(endpoint: string, body: Record<string, unknown>, timeoutMs: number): Promise<Exchange>;
   createMediaRoom(): MediaRoom;
   createOutputSink(): S;
   welcome(): WelcomeRecord | null;
