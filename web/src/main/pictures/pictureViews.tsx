@@ -137,7 +137,6 @@ export function GroupPhotoControl({
     }
   };
 
-
   const changeLabel = translate("Изменить фото группы");
   const deleteLabel = translate("Удалить фото группы");
   return (
