@@ -8,8 +8,8 @@ bash scripts/install.sh
 find src tests bench config \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 bash scripts/build.sh
-# A test that fails gets one more run, so a real failure still fails twice: the media suites have failed
-# once each under heavy load on a shared machine, with no fault found behind it.
+# A test that fails gets one more run, so a real failure still fails twice: the media service suite has
+# failed once under heavy load on a shared machine, with no fault found behind it.
 ctest --test-dir build --output-on-failure --timeout 900 --repeat until-pass:2 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"
 # Sanitizer and fuzzing build of the native cores (clang).
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
