@@ -188,6 +188,8 @@ test("switching rooms from the browsing feed leaves the old room before joining 
   assert.equal(await a.evaluate(`[...document.querySelectorAll(".feed .room .intro h3")].some((h) => h.textContent === ${js(TITLE)})`), false);
   await a.screenshot("live-feed-browsing-dark");
   await a.clickText(".feed .room:not(.preview) .join", "Сменить комнату");
+  await a.textIs("dialog[open] h2", "Сменить комнату?");
+  await a.screenshot("live-switch-dialog-dark");
   await a.clickText("dialog[open] button", "Завершить и перейти");
   await roomTitleIs(a, "Второй вечер");
   const asked = (action, key) => service.recorder.requests.findLast((r) => r.route === "/rooms" && r.body?.action === action && r.body.key === key);
