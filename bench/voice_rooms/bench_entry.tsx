@@ -1,4 +1,4 @@
-// What the rooms feed benchmark runs in the engine: a `list` reply of rooms read and painted by the live
+import { render, type VNode } from "preact";
 // feed, and the same rooms painted by the demo feed, as cards and as a table.
 import { render } from "preact";
 import { personas, type Persona } from "../../web/src/main/catalogue/personas";
@@ -44,21 +44,21 @@ function demoRooms(count: number): DemoRoom[] {
   }));
 }
 
-function painted(host: HTMLElement): number {
-  return host.getBoundingClientRect().height + host.querySelectorAll("*").length;
-}
-
-function fresh(): HTMLElement {
+/** Paints the view in a fresh host and takes it down; answers something of the painted page so nothing is skipped. */
+function paintOnce(view: VNode): number {
   const host = document.createElement("div");
   document.body.append(host);
-  return host;
+  render(view, host);
+  const result = host.getBoundingClientRect().height + host.querySelectorAll("*").length;
+  render(null, host);
+  host.remove();
+  return result;
 }
 
-/** Reads the reply and paints the live feed; answers something of the painted page so nothing is skipped. */
+/** Reads the reply and paints the live feed. */
 export function paintLive(reply: Record<string, unknown>, table: boolean): number {
-  const host = fresh();
   const rooms = readRooms(reply.rooms);
-  render(
+  return paintOnce(
     <LiveRoomsFeed
       rooms={rooms}
       total={typeof reply.total === "number" ? reply.total : rooms.length}
@@ -70,20 +70,14 @@ export function paintLive(reply: Record<string, unknown>, table: boolean): numbe
       browsing={false}
       editProfile={() => {}}
     />,
-    host,
   );
-  const result = painted(host);
-  render(null, host);
-  host.remove();
-  return result;
 }
 
 export function paintDemo(count: number, table: boolean): number {
   localStorage.setItem("morvast.view", table ? "table" : "cards");
   const rooms = demoRooms(count);
   const directory = { list: () => rooms } as unknown as DemoRoomDirectory;
-  const host = fresh();
-  render(
+  return paintOnce(
     <DemoRoomsFeed
       directory={directory}
       filters={defaultRoomFilters}
@@ -95,10 +89,5 @@ export function paintDemo(count: number, table: boolean): number {
       openCreate={() => {}}
       paused={false}
     />,
-    host,
   );
-  const result = painted(host);
-  render(null, host);
-  host.remove();
-  return result;
 }
