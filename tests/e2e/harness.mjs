@@ -1,5 +1,5 @@
 // Starts a virtual display with a window manager and the program on it, with its DevTools port
-// open, a private data folder and a recording stand-in for xdg-open.
+// open, a private data folder and a recording stand-in for xdg-open whose end a test sets.
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -174,8 +174,26 @@ export async function launch(executable, { display, args = [], waitForPage = tru
   const bin = join(home, "bin");
   mkdirSync(bin, { recursive: true });
   const openedLog = join(home, "opened.log");
-  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$*" >> "${openedLog}"\n`);
+  const openerFds = join(home, "opener-fds.txt");
+  const openerStatus = join(home, "opener-status");
+  const openerHold = join(home, "opener-hold");
+  // Records the address and the descriptors it was started with (ls's own listing descriptor
+  // among them), then ends with the status the test set, after the hold the test set.
+  writeFileSync(
+    join(bin, "xdg-open"),
+    `#!/bin/sh
+status=0
+hold=0
+[ -f "${openerStatus}" ] && read -r status < "${openerStatus}"
+[ -f "${openerHold}" ] && read -r hold < "${openerHold}"
+ls -l /proc/self/fd > "${openerFds}"
+printf '%s\\n' "$*" >> "${openedLog}"
+[ "$hold" = 0 ] || sleep "$hold"
+exit "$status"
+`,
+  );
   chmodSync(join(bin, "xdg-open"), 0o755);
+  const applications = join(home, "data", "applications");
   const port = await freePort();
   const env = {
     ...process.env,
@@ -202,6 +220,26 @@ export async function launch(executable, { display, args = [], waitForPage = tru
     exited,
     stderr: () => stderr,
     opened: () => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").split("\n").filter(Boolean) : []),
+    // The descriptors the last opener was started with, without the one ls listed them through.
+    openerDescriptors: () =>
+      readFileSync(openerFds, "utf8")
+        .split("\n")
+        .map((line) => / (\d+) -> (.*)$/.exec(line))
+        .filter((found) => found && !/^\/proc\/\d+\/fd$/.test(found[2]))
+        .map((found) => Number(found[1])),
+    // How the stand-in ends from now on: its exit status, and seconds it keeps running first.
+    setOpener: ({ status = 0, hold = 0 } = {}) => {
+      writeFileSync(openerStatus, String(status));
+      writeFileSync(openerHold, String(hold));
+    },
+    // A program registered with the desktop for the scheme's links, as an installed one would be.
+    registerScheme: (scheme) => {
+      mkdirSync(applications, { recursive: true });
+      writeFileSync(
+        join(applications, `morvast-e2e-${scheme}.desktop`),
+        `[Desktop Entry]\nType=Application\nName=${scheme} stand-in\nExec=xdg-open %u\nMimeType=x-scheme-handler/${scheme};\n`,
+      );
+    },
     stop: () => stopProcess(child, exited, executable),
   };
   if (waitForPage) {

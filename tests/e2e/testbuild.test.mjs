@@ -109,9 +109,71 @@ test("a reply scripted per path reaches the command as its failure", async () =>
 
 test("the store page the program opens is the double's", async () => {
   assert.deepEqual(await invoke("open_store", { appId: 570 }), { ok: true, value: null });
-  // The opener runs in the background: the command answers before the log has the line.
   const opened = await waitFor(() => program.opened().at(-1), { what: "the opened address" });
   assert.equal(opened, "https://127.0.0.1:17884/app/570/");
+});
+
+const STEAM_ID = "76561197960287930";
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&");
+// A command's answer and how long the page waited for it.
+const timedInvoke = (name, args) =>
+  page.evaluate(`(async () => {
+    const started = performance.now();
+    const answer = await window.__MORVAST_IPC__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)})
+      .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error, type: typeof error }));
+    return { answer, ms: performance.now() - started };
+  })()`);
+
+test("with no program registered for steam: links the chat link is refused before xdg-open runs", async () => {
+  const before = program.opened().length;
+  assert.deepEqual(await invoke("steam_chat", { id: STEAM_ID }), { ok: false, error: "Steam unavailable", type: "string" });
+  assert.equal(program.opened().length, before);
+});
+
+test("a link the opener cannot open is refused: Steam unavailable for the chat, the opener's message for the rest", async () => {
+  program.registerScheme("steam");
+  program.setOpener({ status: 3 });
+  const before = program.opened().length;
+  const chat = await timedInvoke("steam_chat", { id: STEAM_ID });
+  assert.deepEqual(chat.answer, { ok: false, error: "Steam unavailable", type: "string" });
+  const pages = [
+    ["open_store", { appId: 570 }, "https://127.0.0.1:17884/app/570/"],
+    ["open_profile", { path: "id/lera" }, "https://127.0.0.1:17884/id/lera/"],
+    ["steam_privacy", {}, "https://127.0.0.1:17884/my/edit/settings/"],
+  ];
+  for (const [name, args, address] of pages) {
+    const { answer, ms } = await timedInvoke(name, args);
+    assert.equal(answer.ok, false, name);
+    const message = `^Failed to open URL ${escaped(address)}: xdg-open ended with status 3 \\(no program can open it\\)$`;
+    assert.match(answer.error, new RegExp(message), name);
+    console.log(`${name} refused after ${ms.toFixed(1)} ms`);
+  }
+  console.log(`steam_chat refused after ${chat.ms.toFixed(1)} ms`);
+  assert.equal(program.opened().length, before + 4, "the opener ran for each");
+});
+
+test("an opened link reaches the opener as it stands, with only standard input, output and error open", async () => {
+  // The proxy's sockets are open from here on.
+  assert.equal((await invoke("voice_endpoint", {})).ok, true);
+  program.setOpener({ status: 0 });
+  const opens = [
+    ["steam_chat", { id: STEAM_ID }, `steam://friends/message/${STEAM_ID}`],
+    ["open_store", { appId: 730 }, "https://127.0.0.1:17884/app/730/"],
+  ];
+  for (const [name, args, address] of opens) {
+    assert.deepEqual(await invoke(name, args), { ok: true, value: null }, name);
+    await waitFor(() => program.opened().at(-1) === address, { what: `${address} opened` });
+    assert.deepEqual(program.openerDescriptors(), [0, 1, 2], name);
+  }
+});
+
+test("an opener that keeps running, as a browser does, has taken the link: the command does not wait for it", async () => {
+  program.setOpener({ hold: 30 });
+  const { answer, ms } = await timedInvoke("open_store", { appId: 413150 });
+  assert.deepEqual(answer, { ok: true, value: null });
+  assert.ok(ms < 5000, `answered after ${ms} ms`);
+  console.log(`open_store with a lasting opener answered after ${ms.toFixed(1)} ms`);
+  program.setOpener();
 });
 
 test("voice_endpoint answers with the same loopback base address each time", async () => {

@@ -1,0 +1,104 @@
+#include "host/desktop/child_process.hpp"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace morvast_app::host::desktop {
+namespace {
+
+// posix_spawn's file actions, released however start() returns.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+}  // namespace
+
+Result<ChildProcess> ChildProcess::start(const std::string& program,
+                                         const std::vector<std::string>& arguments) {
+  FileActions actions;
+  // Not only what lacks close-on-exec: a program that keeps running (a browser) would otherwise
+  // hold our sockets and files open for as long as it lives.
+  if (const int failure = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3); failure) {
+    return Error{std::strerror(failure)};
+  }
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  if (const int failure =
+          posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+      failure) {
+    return Error{std::strerror(failure)};
+  }
+  // Our own unreaped child: its id cannot be taken by another process meanwhile. Without the
+  // descriptor (an old kernel) the wait polls instead.
+  return ChildProcess(pid, static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::exchange(other.pidfd_, -1)),
+      end_(other.end_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    if (pidfd_ >= 0) close(pidfd_);
+    pid_ = std::exchange(other.pid_, -1);
+    pidfd_ = std::exchange(other.pidfd_, -1);
+    end_ = other.end_;
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pidfd_ >= 0) close(pidfd_);
+}
+
+std::optional<ChildEnd> ChildProcess::wait_for(std::chrono::milliseconds limit) {
+  using std::chrono::steady_clock;
+  if (end_ || pid_ < 0) return end_;
+  const auto deadline = steady_clock::now() + limit;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG) != 0) {
+      // Reaped elsewhere: how it ended cannot be known any more, only that it is over.
+      end_ = ChildEnd{};
+      return end_;
+    }
+    if (info.si_pid != 0) {
+      end_ = ChildEnd{info.si_code == CLD_EXITED, info.si_status};
+      return end_;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    if (pidfd_ >= 0) {
+      pollfd ended{pidfd_, POLLIN, 0};
+      poll(&ended, 1, static_cast<int>(left));
+    } else {
+      usleep(static_cast<useconds_t>(std::min<long long>(left, 5) * 1000));
+    }
+  }
+}
+
+}  // namespace morvast_app::host::desktop
