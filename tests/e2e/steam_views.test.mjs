@@ -152,6 +152,34 @@ test("the gift dialog for the game Max lacks opens its store page", async () => 
   });
 });
 
+test("a store link that cannot open keeps the game panel and the gift dialog open, each with its note", async () => {
+  program.setOpener({ status: 3 });
+  try {
+    const icon = await centre(`[...document.querySelectorAll(".gameRow")].find((row) => row.textContent.includes("R.E.P.O.")).querySelector(".peekTarget")`);
+    await mouse("mousePressed", icon, { button: "right", clickCount: 1 });
+    await mouse("mouseReleased", icon, { button: "right", clickCount: 1 });
+    await until("document.querySelector('.popover')?.getAttribute('role') === 'dialog'", "the action panel");
+    await press(".popover", "Перейти в магазин Steam");
+    await textIs(".popover [role=alert]", "Не удалось открыть магазин.");
+    assert.equal(program.opened().at(-1), `https://127.0.0.1:${steam.port}/app/3241660/`);
+    await screenshot("store-link-failed");
+    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await until("!document.querySelector('.popover')", "the panel closed");
+
+    await press(".gameRow.missing", "Подарить");
+    await until("!!document.querySelector('dialog[open] .topic')", "the gift dialog");
+    await press("dialog[open]", "Открыть магазин Steam");
+    await textIs("dialog[open] [role=alert]", "Не удалось открыть Steam");
+    assert.equal(program.opened().at(-1), `https://127.0.0.1:${steam.port}/app/648800/`);
+    await screenshot("gift-failed");
+    await evaluate(`document.querySelector('dialog[open] button[aria-label="Закрыть"]').click()`);
+    await until("!document.querySelector('dialog[open]')", "the gift dialog closed");
+  } finally {
+    program.setOpener();
+  }
+});
+
 test("the store lists of the vote panel show the double's rows", async () => {
   const rows = [
     '<a href="#" data-ds-appid="570" class="search_result_row"><span class="title">Tower Brawl &amp; Friends</span><div class="search_discount_block" data-discount="40"></div></a>',
