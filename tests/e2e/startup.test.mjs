@@ -139,6 +139,80 @@ test("page storage persists from one run of the program to the next", async () =
   }
 });
 
+// A welcome record written through the page a second before the signal, as a person would just
+// have answered the welcome gate.
+const welcome = { age: 30, gender: "female" };
+const writeWelcome = (page) =>
+  page.evaluate(`localStorage.setItem("morvast.intro.v1", ${JSON.stringify(JSON.stringify(welcome))})`);
+const readWelcome = async (run) => {
+  const session = await openMainPage(run);
+  try {
+    return await session.evaluate(`localStorage.getItem("morvast.intro.v1")`);
+  } finally {
+    session.close();
+  }
+};
+
+for (const signal of ["SIGTERM", "SIGHUP", "SIGINT"]) {
+  test(`${signal} closes the program as a close would: exit code 0 and the page storage written`, async () => {
+    const first = await launch(program, { display: display.display });
+    try {
+      const page = await openMainPage(first);
+      await writeWelcome(page);
+      page.close();
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const sent = Date.now();
+      first.child.kill(signal);
+      const ended = await withinLimit(first.exited, 5000, `the end after ${signal}`);
+      console.log(`${signal}: ended ${Date.now() - sent} ms after the signal`);
+      assert.deepEqual(ended, { code: 0, signal: null }, first.stderr());
+    } finally {
+      await first.stop();
+    }
+    const second = await launch(program, { display: display.display, home: first.home });
+    try {
+      assert.equal(await readWelcome(second), JSON.stringify(welcome));
+    } finally {
+      await second.stop();
+    }
+  });
+}
+
+test("a second SIGTERM while the program closes ends it at once", async () => {
+  // The GUI thread held busy, as by a close that hangs: the first signal is noted and waits there.
+  const run = await launch(probe, { display: display.display, args: ["hold-command"] });
+  try {
+    const page = await openMainPage(run);
+    page.post("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("probe_hold", { ms: 4000 })` });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    run.child.kill("SIGTERM");
+    // Apart, so that the second is not merged into the first while that one is still pending.
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    run.child.kill("SIGTERM");
+    assert.deepEqual(await withinLimit(run.exited, 2000, "the end after the second SIGTERM"), { code: null, signal: "SIGTERM" });
+    page.close();
+  } finally {
+    await run.stop();
+  }
+});
+
+test("a SIGHUP ignored when the program starts (nohup) stays ignored", async () => {
+  const run = await launch("/bin/sh", { display: display.display, args: ["-c", 'trap "" HUP; exec "$0"', program] });
+  try {
+    run.child.kill("SIGHUP");
+    const session = await openMainPage(run);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await session.evaluate("1 + 1"), 2);
+    session.close();
+    assert.equal(run.child.exitCode, null);
+    assert.equal(run.child.signalCode, null);
+    run.child.kill("SIGTERM");
+    assert.deepEqual(await withinLimit(run.exited, 5000, "the end after SIGTERM"), { code: 0, signal: null });
+  } finally {
+    await run.stop();
+  }
+});
+
 const failures = [
   {
     mode: "config-panics",

@@ -13,6 +13,7 @@
 #include "host/qt/asset_scheme.hpp"
 #include "host/qt/gui_thread.hpp"
 #include "host/qt/qt_app.hpp"
+#include "host/qt/termination_signals.hpp"
 
 namespace morvast_app::host::qt {
 namespace {
@@ -125,6 +126,9 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   QApplication::setApplicationVersion(QString::fromStdString(context.version));
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
 
+  // Handled until everything below is gone: a first signal after the event loop has ended finds
+  // the close already under way, and a second one ends the process.
+  std::unique_ptr<TerminationSignals> termination;
   QObject gui_target;
 
   // One named profile for every window, so that page storage persists between runs.
@@ -142,6 +146,12 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
     if (auto ready = setup_(app); !ready) return Error{"the setup hook failed: " + ready.error()};
   }
   fatal_handler.release();
+  auto installed = TerminationSignals::install([] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
+  if (!installed) return Error{installed.error()};
+  termination = std::move(installed).value();
   if (const int code = QApplication::exec(); code != 0) {
     return Error{"the event loop ended with code " + std::to_string(code)};
   }
