@@ -247,6 +247,105 @@ test("drag moves the window with the pointer while the button is held", async ()
   assert.ok(Math.abs(moved.x - before.x - 120) <= 2 && Math.abs(moved.y - before.y - 100) <= 2, JSON.stringify({ before, moved }));
 });
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const pointer = (...args) => x11(display.display, "xdotool", args);
+
+// A left-button drag with real pointer input: pressed at `from`, moved in steps by `by`, released.
+async function pointerDrag(from, by) {
+  pointer("mousemove", String(from.x), String(from.y));
+  await pause(150);
+  pointer("mousedown", "1");
+  await pause(250);
+  for (const step of [0.25, 0.5, 0.75, 1]) {
+    pointer("mousemove", String(Math.round(from.x + by.x * step)), String(Math.round(from.y + by.y * step)));
+    await pause(100);
+  }
+  pointer("mouseup", "1");
+  await pause(300);
+}
+
+// Once the window system has it at the size, or the size it ends at.
+const settledSize = async () => {
+  let last = geometry();
+  await waitFor(() => {
+    const now = geometry();
+    const same = now.width === last.width && now.height === last.height;
+    last = now;
+    return same;
+  }, { interval: 200, what: "the size to settle" });
+  return last;
+};
+
+test("a press just inside the right edge, then the bottom-right corner, resizes the window by the drag", async () => {
+  x11(display.display, "xdotool", ["windowmove", "--sync", windowId, "100", "100"]);
+  const start = geometry();
+  await pointerDrag({ x: start.x + start.width - 3, y: start.y + 300 }, { x: 120, y: 80 });
+  const wider = await settledSize();
+  assert.deepEqual({ width: wider.width, height: wider.height }, { width: start.width + 120, height: start.height }, "the right edge");
+  await pointerDrag({ x: wider.x + wider.width - 2, y: wider.y + wider.height - 2 }, { x: 120, y: 80 });
+  const larger = await settledSize();
+  assert.deepEqual({ width: larger.width, height: larger.height }, { width: start.width + 240, height: start.height + 80 }, "the corner");
+  assert.deepEqual({ x: larger.x, y: larger.y }, { x: start.x, y: start.y }, "the top-left corner stays");
+});
+
+test("a drag inward from the corner stops at the minimum size", async () => {
+  const start = geometry();
+  await pointerDrag({ x: start.x + start.width - 2, y: start.y + start.height - 2 }, { x: -900, y: -700 });
+  const smallest = await settledSize();
+  assert.deepEqual({ width: smallest.width, height: smallest.height }, { width: 980, height: 640 });
+});
+
+test("a click beside the margin reaches the page, one in the margin does not", async () => {
+  await page.evaluate(`(() => {
+    window.__edgePresses = 0;
+    const control = document.createElement("button");
+    control.id = "e2e-edge-control";
+    control.style.cssText = "position:fixed;right:0;top:100px;width:60px;height:200px;z-index:99999";
+    control.addEventListener("pointerdown", () => window.__edgePresses++);
+    document.body.append(control);
+  })()`);
+  const { x, y, width } = geometry();
+  const before = geometry();
+  pointer("mousemove", String(x + width - 9), String(y + 200), "click", "1");
+  await waitFor(() => page.evaluate("window.__edgePresses === 1"), { what: "the press on the control" });
+  pointer("mousemove", String(x + width - 3), String(y + 200), "click", "1");
+  await pause(500);
+  assert.equal(await page.evaluate("window.__edgePresses"), 1);
+  assert.deepEqual(geometry(), before, "a click in the margin with no drag resizes nothing");
+  await page.evaluate(`document.getElementById("e2e-edge-control").remove()`);
+});
+
+test("while maximised a press at the edge resizes nothing", async () => {
+  assert.deepEqual(await invoke("window_action", { action: "maximize" }), { ok: true, value: true });
+  await waitFor(() => geometry().width === SCREEN.width, { what: "the maximised size" });
+  const maximised = geometry();
+  await pointerDrag({ x: SCREEN.width - 2, y: 500 }, { x: -200, y: 0 });
+  assert.deepEqual(geometry(), maximised);
+  assert.match(netState(), /_NET_WM_STATE_MAXIMIZED_HORZ/);
+  assert.deepEqual(await invoke("window_action", { action: "maximize" }), { ok: true, value: false });
+  await waitFor(() => !netState().includes("_NET_WM_STATE_MAXIMIZED"), { what: "the restored state" });
+});
+
+test("a quick click on the window bar, then a pointer move, leaves the window where it was", async () => {
+  x11(display.display, "xdotool", ["windowsize", "--sync", windowId, "1280", "760"]);
+  await waitFor(() => geometry().width === 1280 && geometry().height === 760, { what: "the size restored" });
+  const drag = await page.evaluate(`(() => {
+    const box = document.querySelector(".windowDrag").getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  })()`);
+  const before = geometry();
+  pointer("mousemove", String(Math.round(before.x + drag.x)), String(Math.round(before.y + drag.y)));
+  await pause(150);
+  pointer("click", "1");
+  await pause(400);
+  pointer("mousemove", String(Math.round(before.x + drag.x + 150)), String(Math.round(before.y + drag.y + 100)));
+  await pause(500);
+  const after = geometry();
+  // A move left running would end at the next release.
+  pointer("click", "1");
+  assert.deepEqual(after, before);
+});
+
 test("open_legal opens the four pages through the system handler and nothing else", async () => {
   for (const topic of ["Terms", "terms ", "en/terms", "/privacy", "../terms"]) {
     assert.deepEqual(await invoke("open_legal", { topic }), { ok: false, error: "Invalid page", type: "string" });

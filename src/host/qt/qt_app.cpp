@@ -10,8 +10,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "host/qt/asset_scheme.hpp"
+#include "host/qt/edge_resize.hpp"
 #include "host/qt/gui_thread.hpp"
 #include "host/qt/page_permissions.hpp"
 #include "host/qt/qt_window.hpp"
@@ -215,6 +217,11 @@ Result<WindowPtr> QtApp::create_window(const WindowParams& params) {
   view->setPage(page);
   view->load(QUrl(QString::fromUtf8(kAppOrigin) + "/" + QString::fromStdString(params.page)));
   if (!params.transparent) set_native_background(*view, params.background);
+  // A window without the system's frame has no edges of the system's to resize it by.
+  if (!params.decorations && params.resizable) {
+    view->winId();
+    if (QWindow* native = view->windowHandle()) new EdgeResizer(*native);
+  }
   if (params.skip_taskbar) set_skip_taskbar(*view);
   if (params.visible) {
     view->show();

@@ -84,8 +84,9 @@ Result<void> QtWindow::start_dragging() {
   return on_widget<void>([](QWidget& widget) -> Result<void> {
     QWindow* window = widget.windowHandle();
     if (!window) return Error{"the window has no native window"};
-    // The window system refuses when no button is held; like a title-bar press, that is no error.
-    window->startSystemMove();
+    // A press already released (a tap, a quick click) starts no move: the window would follow
+    // the pointer with no button held. Like a title-bar click, that is no error.
+    if (left_button_held()) window->startSystemMove();
     return {};
   });
 }

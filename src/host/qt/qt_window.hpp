@@ -42,6 +42,10 @@ void set_native_background(QWidget& widget, const QColor& colour);
 // Keeps a window that is not yet shown out of task bars and pagers.
 void set_skip_taskbar(QWidget& widget);
 
+// Whether the left mouse button is down now, as the window system has it (not as the last event
+// Qt handled had it).
+bool left_button_held();
+
 // Raises (true) or withdraws (false) the window system's urgency request for a window.
 Result<void> set_attention(QWidget& widget, bool demand);
 

@@ -1,4 +1,5 @@
-// What Qt offers no call for on X11: the urgency request and a window's own background.
+// What Qt offers no call for on X11: the urgency request, a window's own background and the
+// pointer's buttons as the server has them now.
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -58,6 +59,23 @@ Result<void> set_attention(QWidget& widget, bool demand) {
   set_demands_attention(display, window, demand);
   XFlush(display);
   return {};
+}
+
+bool left_button_held() {
+  Display* display = x11_display();
+  if (!display) return QGuiApplication::mouseButtons() & Qt::LeftButton;
+  ::Window root = None;
+  ::Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y,
+                     &mask)) {
+    return false;
+  }
+  return mask & Button1Mask;
 }
 
 // The server fills the window with this colour from the moment it is mapped, before Qt paints.
