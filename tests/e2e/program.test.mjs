@@ -288,6 +288,35 @@ test("a press just inside the right edge, then the bottom-right corner, resizes 
   assert.deepEqual({ x: larger.x, y: larger.y }, { x: start.x, y: start.y }, "the top-left corner stays");
 });
 
+test("the edges and corners show the resize cursors and the page its own", async () => {
+  const cursor = () => execFileSync(process.env.MORVAST_CURSOR_PROBE, { env: { ...process.env, DISPLAY: display.display } }).toString().trim();
+  // A part of the page with a cursor of its own.
+  await page.evaluate(`(() => {
+    const own = document.createElement("div");
+    own.id = "e2e-own-cursor";
+    own.style.cssText = "position:fixed;left:200px;top:200px;width:600px;height:300px;z-index:99999;cursor:crosshair";
+    document.body.append(own);
+  })()`);
+  const { x, y, width, height } = geometry();
+  const spots = [
+    ["the page", 640, 400, "cross"],
+    ["the right edge", width - 3, 400, "size_hor"],
+    ["the bottom edge", 640, height - 2, "size_ver"],
+    ["the bottom-right corner", width - 2, height - 2, "size_fdiag"],
+    ["the top-right corner", width - 10, 2, "size_bdiag"],
+    ["the page again", 640, 400, "cross"],
+  ];
+  for (const [name, atX, atY, expected] of spots) {
+    pointer("mousemove", "--sync", String(x + atX), String(y + atY));
+    await waitFor(() => cursor() === expected, { what: `the ${expected} cursor over ${name}` });
+  }
+  // Back over the same part of the page after a resize, its cursor again.
+  await pointerDrag({ x: x + width - 3, y: y + 400 }, { x: -40, y: 0 });
+  pointer("mousemove", "--sync", String(x + 640), String(y + 400));
+  await waitFor(() => cursor() === "cross", { what: "the page's cursor after a resize" });
+  await page.evaluate(`document.getElementById("e2e-own-cursor").remove()`);
+});
+
 test("a drag inward from the corner stops at the minimum size", async () => {
   const start = geometry();
   await pointerDrag({ x: start.x + start.width - 2, y: start.y + start.height - 2 }, { x: -900, y: -700 });

@@ -1,6 +1,9 @@
 #include "host/qt/edge_resize.hpp"
 
+#include <utility>
+
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -87,6 +90,7 @@ bool EdgeResizer::eventFilter(QObject* watched, QEvent* event) {
       // with no button held.
       if (press.button() == Qt::LeftButton && left_button_held()) {
         show_cursor(std::nullopt);
+        page_cursor_ = window_.cursor();
         window_.startSystemResize(edges);
       }
       return true;
@@ -98,6 +102,19 @@ bool EdgeResizer::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Leave:
       show_cursor(std::nullopt);
+      return false;
+    case QEvent::Enter:
+      // Back from the window system's resize, the widgets put their own cursor on the window,
+      // while the page's stays as it was until the page changes it: give the page's back, after
+      // the widgets have handled this event.
+      if (page_cursor_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, cursor = *std::exchange(page_cursor_, std::nullopt)] {
+              window_.setCursor(cursor);
+            },
+            Qt::QueuedConnection);
+      }
       return false;
     default:
       return false;

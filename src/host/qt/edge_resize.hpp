@@ -3,6 +3,7 @@
 // page, show the resize cursor and hand a left press to the window system's own resize.
 #include <optional>
 
+#include <QCursor>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
@@ -39,6 +40,7 @@ class EdgeResizer final : public QObject {
 
   QWindow& window_;
   std::optional<Qt::CursorShape> shown_;
+  std::optional<QCursor> page_cursor_;  // while the window system resizes
   bool press_taken_ = false;
 };
 
