@@ -55,6 +55,49 @@ test("the main window has its title, size and minimum size, no frame, and sits c
   assert.match(hints, /minimum size: 980 by 640/);
 });
 
+// The images of a window's _NET_WM_ICON: width, height and 0xAARRGGBB pixels.
+function windowIcons(id) {
+  const text = execFileSync("xprop", ["-len", "16777216", "-id", id, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"], {
+    env: { ...process.env, DISPLAY: display.display },
+    maxBuffer: 64 << 20,
+  }).toString();
+  assert.match(text, /^_NET_WM_ICON = /, text.slice(0, 200));
+  const values = text.slice(text.indexOf("=") + 1).split(",").map(Number);
+  const icons = [];
+  for (let at = 0; at + 2 <= values.length; ) {
+    const [width, height] = values.slice(at, at + 2);
+    icons.push({ width, height, pixels: values.slice(at + 2, at + 2 + width * height) });
+    at += 2 + width * height;
+  }
+  return icons;
+}
+
+test("the window's icon is the heart emblem in every size of the bundle's icon group", () => {
+  const artwork = new URL("../../config/icons/icon.ico", import.meta.url).pathname;
+  const sizes = execFileSync("identify", ["-format", "%w\n", artwork]).toString().trim().split("\n").map(Number);
+  assert.deepEqual(sizes, [16, 24, 32, 48, 64, 128, 256]);
+  const icons = windowIcons(windowId);
+  assert.deepEqual(icons.map(({ width, height }) => [width, height]), sizes.map((size) => [size, size]));
+  // Colours compared premultiplied by their alpha, as any toolkit may store them.
+  const premultiplied = (value, alpha) => Math.round((value * alpha) / 255);
+  sizes.forEach((size, index) => {
+    const rgba = execFileSync("convert", [`${artwork}[${index}]`, "-depth", "8", "rgba:-"], { maxBuffer: 64 << 20 });
+    const { pixels } = icons[index];
+    let worst = 0;
+    for (let n = 0; n < size * size; n++) {
+      const argb = pixels[n];
+      const alpha = argb >>> 24;
+      const shown = [(argb >>> 16) & 255, (argb >>> 8) & 255, argb & 255];
+      const drawn = [rgba[4 * n], rgba[4 * n + 1], rgba[4 * n + 2]];
+      worst = Math.max(worst, Math.abs(alpha - rgba[4 * n + 3]));
+      for (let c = 0; c < 3; c++) {
+        worst = Math.max(worst, Math.abs(premultiplied(shown[c], alpha) - premultiplied(drawn[c], rgba[4 * n + 3])));
+      }
+    }
+    assert.ok(worst <= 1, `the ${size} px image differs from the artwork by ${worst}`);
+  });
+});
+
 test("the window cannot be shrunk below its minimum size", async () => {
   x11(display.display, "xdotool", ["windowsize", windowId, "600", "400"]);
   await new Promise((resolve) => setTimeout(resolve, 500));

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -63,6 +65,17 @@ struct StartFailureHandler {
     start_failure = nullptr;
   }
 };
+
+// The bundle's icon group, every size it holds, as the icon of every window: task bars and
+// window switchers draw it. None when the build carries no such icon.
+QIcon window_icon(const std::vector<std::string>& bundle_icons) {
+  for (const std::string& icon : bundle_icons) {
+    if (!icon.ends_with(".ico")) continue;
+    const QString path = QStringLiteral(":/morvast/bundle/") + QString::fromStdString(icon);
+    if (QFile::exists(path)) return QIcon(path);
+  }
+  return {};
+}
 
 void configure(QWebEngineProfile& profile) {
   QWebEngineSettings* settings = profile.settings();
@@ -125,6 +138,7 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   QApplication::setApplicationName(QString::fromStdString(context.product_name));
   QApplication::setApplicationVersion(QString::fromStdString(context.version));
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
+  QApplication::setWindowIcon(window_icon(context.bundle_icons));
 
   // Handled until everything below is gone: a first signal after the event loop has ended finds
   // the close already under way, and a second one ends the process.
