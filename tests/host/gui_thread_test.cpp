@@ -11,25 +11,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include "support/event_loop.hpp"
+
 namespace morvast_app {
 namespace {
 
 using host::qt::GuiThread;
+using test_support::pump_until;
 
 class GuiThreadTest : public ::testing::Test {
  protected:
   void SetUp() override { GuiThread::attach(&target); }
   void TearDown() override { GuiThread::attach(nullptr); }
-
-  // Spins the event loop until the condition holds or a few seconds pass.
-  template <class F>
-  bool pump_until(F&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-  }
 
   QObject target;
 };

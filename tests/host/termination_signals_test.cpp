@@ -7,20 +7,13 @@
 
 #include <QCoreApplication>
 
+#include "support/event_loop.hpp"
+
 namespace morvast_app {
 namespace {
 
 using host::qt::TerminationSignals;
-
-// Spins the event loop until the condition holds or a few seconds pass.
-template <class F>
-bool pump_until(F&& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return done();
-}
+using test_support::pump_until;
 
 struct Ignored {
   explicit Ignored(int number) : number(number) { std::signal(number, SIG_IGN); }
