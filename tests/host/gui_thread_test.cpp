@@ -88,9 +88,3 @@ TEST_F(GuiThreadTest, AWaitingThreadWakesWithAnErrorWhenQueuedWorkIsDropped) {
 
 }  // namespace
 }  // namespace morvast_app
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -72,9 +72,3 @@ TEST(TerminationSignals, TheDispositionsBeforeComeBackAfterwards) {
 
 }  // namespace
 }  // namespace morvast_app
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
