@@ -21,16 +21,17 @@ export function processTree(root) {
   return tree;
 }
 
-// Summed PSS of the tree under root, in KiB; a process that ends while being read counts nothing.
-export function pssKiB(root) {
-  let total = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-      if (match) total += Number(match[1]);
-    } catch {
-      // gone meanwhile
-    }
+// PSS of one process in KiB; a process that ends while being read counts nothing.
+export function processPssKiB(pid) {
+  try {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0; // gone meanwhile
   }
-  return total;
+}
+
+// Summed PSS of the tree under root, in KiB.
+export function pssKiB(root) {
+  return processTree(root).reduce((total, pid) => total + processPssKiB(pid), 0);
 }

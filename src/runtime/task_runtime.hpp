@@ -32,10 +32,9 @@ class TaskRuntime {
     asio::post(context_, std::forward<F>(task));
   }
 
-  static std::size_t default_threads() {
-    const auto cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 2 : cores;
-  }
+  // The tasks only start work and hand it on: blocking fetches and the proxy's connections run on
+  // threads of their own. More workers would each cost a stack and per-thread storage, idle.
+  static constexpr std::size_t default_threads() { return 2; }
 
  private:
   asio::io_context context_;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/table_rows.hpp"
+
 namespace morvast_app::text {
 namespace {
 
@@ -13,6 +15,10 @@ struct Utf8Case {
   std::string bytes;
   bool valid;
 };
+
+void PrintTo(const Utf8Case& row, std::ostream* out) {
+  table_rows::print_row(out, "", {{"bytes", row.bytes}, {"valid", row.valid}});
+}
 
 class Utf8Test : public testing::TestWithParam<Utf8Case> {};
 
@@ -43,6 +49,10 @@ struct LossyCase {
   std::string bytes;
   std::string expected;
 };
+
+void PrintTo(const LossyCase& row, std::ostream* out) {
+  table_rows::print_row(out, row.name, {{"bytes", row.bytes}, {"expected", row.expected}});
+}
 
 class Utf8LossyTest : public testing::TestWithParam<LossyCase> {};
 

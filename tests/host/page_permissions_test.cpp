@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "support/table_rows.hpp"
+
 namespace morvast_app::host::qt {
 namespace {
 
@@ -13,6 +15,13 @@ struct Case {
   PageFeature feature;
   bool granted;
 };
+
+void PrintTo(const Case& row, std::ostream* out) {
+  table_rows::print_row(out, row.name,
+                        {{"origin", row.origin},
+                         {"feature", static_cast<int>(row.feature)},
+                         {"granted", row.granted}});
+}
 
 class PagePermission : public testing::TestWithParam<Case> {};
 

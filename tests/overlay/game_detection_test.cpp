@@ -8,6 +8,7 @@
 
 #include "base/utf8.hpp"
 #include "platform/fake/fake_window_system.hpp"
+#include "support/table_rows.hpp"
 
 namespace morvast_app::overlay {
 namespace {
@@ -47,6 +48,18 @@ struct Case {
   // A window that passes on its class or full screen must never have its process looked at.
   bool process_untouched = false;
 };
+
+void PrintTo(const Case& row, std::ostream* out) {
+  const std::string front = row.front_is_main ? "the main window"
+                            : row.front       ? row.front->class_name.value_or("(no class)") + " " +
+                                              row.front->path.value_or("(no path)")
+                                        : "nothing";
+  const std::string expected = row.expected ? std::to_string(row.expected->left) + "," +
+                                                  std::to_string(row.expected->top) + " height " +
+                                                  std::to_string(row.expected->height)
+                                            : "none";
+  table_rows::print_row(out, row.name, {{"in front", front}, {"placement", expected}});
+}
 
 const Placement kPrimaryPlacement{0, 0, 1080};
 const Placement kLeftPlacement{-1280, 0, 1024};

@@ -11,6 +11,7 @@
 
 #include "main/steam/https_fetch.hpp"
 #include "steam_double.hpp"
+#include "support/table_rows.hpp"
 
 namespace morvast_app::steam {
 namespace {
@@ -80,6 +81,11 @@ struct ThrowingCallbackCase {
   std::string path;
   bool status_rule_throws;
 };
+
+void PrintTo(const ThrowingCallbackCase& row, std::ostream* out) {
+  table_rows::print_row(out, row.name,
+                        {{"path", row.path}, {"status rule throws", row.status_rule_throws}});
+}
 
 class ThrowingCallbackTest : public testing::TestWithParam<ThrowingCallbackCase> {};
 

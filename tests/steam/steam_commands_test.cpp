@@ -10,6 +10,7 @@
 
 #include "steam_double.hpp"
 #include "support/fake_host.hpp"
+#include "support/table_rows.hpp"
 
 namespace morvast_app {
 namespace {
@@ -75,6 +76,10 @@ struct BadArguments {
   Json args;
   std::string key;
 };
+
+void PrintTo(const BadArguments& row, std::ostream* out) {
+  table_rows::print_row(out, row.command, {{"arguments", row.args.dump()}, {"refused", row.key}});
+}
 
 class BadArgumentsTest : public SteamCommandsTest,
                          public testing::WithParamInterface<BadArguments> {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main/steam/https_fetch.hpp"
+#include "support/table_rows.hpp"
 
 namespace morvast_test {
 namespace {
@@ -22,6 +23,14 @@ struct HeadCase {
   // Absent: the head is refused.
   std::optional<ControlHead> expected;
 };
+
+void PrintTo(const HeadCase& row, std::ostream* out) {
+  const std::string expected = row.expected
+                                   ? row.expected->method + " " + row.expected->target +
+                                         ", length " + std::to_string(row.expected->content_length)
+                                   : "refused";
+  morvast_app::table_rows::print_row(out, row.name, {{"head", row.head}, {"expected", expected}});
+}
 
 class ControlHeadTest : public testing::TestWithParam<HeadCase> {};
 
@@ -71,6 +80,15 @@ struct ScriptCase {
   Headers headers;
   std::chrono::milliseconds delay;
 };
+
+void PrintTo(const ScriptCase& row, std::ostream* out) {
+  morvast_app::table_rows::print_row(out, row.name,
+                                     {{"request", row.request},
+                                      {"status", row.status},
+                                      {"body", row.body},
+                                      {"headers", row.headers},
+                                      {"delay ms", row.delay.count()}});
+}
 
 class ScriptedReplyTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -131,6 +149,11 @@ struct RefusedCase {
   std::string request;
   std::string error;
 };
+
+void PrintTo(const RefusedCase& row, std::ostream* out) {
+  morvast_app::table_rows::print_row(out, row.name,
+                                     {{"request", row.request}, {"error", row.error}});
+}
 
 class RefusedScriptTest : public testing::TestWithParam<RefusedCase> {};
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "steam_double.hpp"
+#include "support/table_rows.hpp"
 
 namespace morvast_app::steam {
 namespace {
@@ -69,6 +70,10 @@ struct PreviewBody {
   std::string body;
   Json expected;
 };
+
+void PrintTo(const PreviewBody& row, std::ostream* out) {
+  table_rows::print_row(out, "", {{"body", row.body}, {"expected", row.expected.dump()}});
+}
 
 class PreviewNullsTest : public SteamFetchTest, public testing::WithParamInterface<PreviewBody> {};
 
@@ -250,6 +255,15 @@ struct LimitCase {
   bool accepted;
 };
 
+void PrintTo(const LimitCase& row, std::ostream* out) {
+  table_rows::print_row(out, row.name,
+                        {{"friends", row.friends},
+                         {"size", row.size},
+                         {"piece", row.piece},
+                         {"chunked", row.chunked},
+                         {"accepted", row.accepted}});
+}
+
 class BodyLimitTest : public SteamFetchTest, public testing::WithParamInterface<LimitCase> {};
 
 TEST_P(BodyLimitTest, CapsTheBodyAsItArrives) {
@@ -290,6 +304,12 @@ struct StoreCapCase {
   std::size_t size;
   bool accepted;
 };
+
+void PrintTo(const StoreCapCase& row, std::ostream* out) {
+  table_rows::print_row(
+      out, row.name,
+      {{"collection", row.collection}, {"size", row.size}, {"accepted", row.accepted}});
+}
 
 class StoreAnswerCapTest : public SteamFetchTest,
                            public testing::WithParamInterface<StoreCapCase> {};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/table_rows.hpp"
+
 namespace morvast_app::steam {
 namespace {
 
@@ -12,6 +14,10 @@ struct PathCase {
   std::string path;
   bool accepted;
 };
+
+void PrintTo(const PathCase& row, std::ostream* out) {
+  table_rows::print_row(out, "", {{"path", row.path}, {"accepted", row.accepted}});
+}
 
 class ProfilePathTest : public testing::TestWithParam<PathCase> {};
 
@@ -47,6 +53,14 @@ struct RedirectCase {
   std::size_t requested;  // URLs requested so far in the chain
   RedirectDecision expected;
 };
+
+void PrintTo(const RedirectCase& row, std::ostream* out) {
+  table_rows::print_row(
+      out, "",
+      {{"location", row.location},
+       {"requested", row.requested},
+       {"expected", row.expected == RedirectDecision::follow ? "follow" : "stop"}});
+}
 
 class RedirectPolicyTest : public testing::TestWithParam<RedirectCase> {};
 

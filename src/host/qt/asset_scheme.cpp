@@ -1,5 +1,7 @@
 #include "host/qt/asset_scheme.hpp"
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -17,7 +19,30 @@ void register_app_scheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+namespace {
+
+// How long requests must pause before the free heap is handed back: a page's burst of requests is
+// over by then, and the hand-back (a few milliseconds) runs once per burst.
+constexpr int kPauseMs = 1000;
+
+void release_free_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+AssetSchemeHandler::AssetSchemeHandler(const assets::AssetSet& assets, std::string csp,
+                                       QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), assets_(assets), csp_(std::move(csp)) {
+  pause_.setSingleShot(true);
+  pause_.setInterval(kPauseMs);
+  connect(&pause_, &QTimer::timeout, this, release_free_heap);
+}
+
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+  pause_.start();
   const QUrl url = job->requestUrl();
   if (!is_app_url(url)) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
