@@ -85,14 +85,21 @@ function GroupBadge({ group, badges }: { group: DemoGroup; badges: Record<string
   );
 }
 
-async function changeGroupPhoto(groupKey: string, photo: string): Promise<void> {
+/** Points the group at a new photo, or at none; the previous picture goes only once nothing points at it. */
+export async function changeGroupPhoto(groupKey: string, photo: string): Promise<void> {
   const previous = readBadges()[groupKey] ?? "";
   if (photo === "") {
     writeBadge(groupKey, "");
   } else {
     const key = randomKey();
     await pictureStore(key, photo);
-    writeBadge(groupKey, key);
+    try {
+      writeBadge(groupKey, key);
+    } catch (error) {
+      // The group keeps its previous photo; the new picture would be left with nothing pointing at it.
+      await pictureStore(key, "").catch(() => undefined);
+      throw error;
+    }
   }
   if (previous) await pictureStore(previous, "").catch(() => undefined);
 }
