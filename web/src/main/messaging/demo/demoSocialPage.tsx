@@ -2,7 +2,7 @@ import { useEffect, useState } from "preact/hooks";
 import { AudioLines, Ghost, Hash, Moon, Pickaxe, Plus, Settings, Sprout, Swords, type LucideIcon } from "lucide-preact";
 import { avatarUrl } from "../../../shared/avatar";
 import { personas, type PersonaId } from "../../catalogue/personas";
-import { translate } from "../../i18n";
+import { editedOrSource, translate } from "../../i18n";
 import { ModalDialog } from "../../components/modalDialog";
 import { StarScore } from "../../lobby/personBadges";
 import { usePersonMenu } from "../../lobby/personMenu";
@@ -163,7 +163,9 @@ function GroupDialog({
   saved: (key: string) => void;
 }) {
   const initial: PersonaId[] = group ? group.members : [OWN];
-  const [title, setTitle] = useState(group ? translate(group.title) : "");
+  // The name as the field first showed it: saved untouched, the group keeps its own title, which follows the language.
+  const [shownTitle] = useState(() => (group ? translate(group.title) : ""));
+  const [title, setTitle] = useState(shownTitle);
   const [ticked, setTicked] = useState<PersonaId[]>(initial);
   const [error, setError] = useState("");
   const toggle = (id: PersonaId) =>
@@ -174,7 +176,7 @@ function GroupDialog({
     const key = group?.key ?? randomKey();
     const members = [...initial.filter((id) => ticked.includes(id)), ...ticked.filter((id) => !initial.includes(id))];
     try {
-      saveGroupRecord({ key, title: trimmed, members });
+      saveGroupRecord({ key, title: group ? editedOrSource(title, shownTitle, group.title) : trimmed, members });
     } catch {
       setError(translate(SAVE_FAILED));
       return;
