@@ -109,20 +109,27 @@ test("another room asks first, the dialog switches, and leaving shows the rooms 
   await screenshot("left");
 });
 
+// The header, then the call bar, read the call's title in one language, in the other after a switch, and
+// in the first again; then the call is left from the bar.
+async function titleFollowsLanguage(titles, first, second, shot) {
+  await textIs("header .roomTitle h2", titles[first], 10000);
+  await setLanguage(second);
+  await textIs("header .roomTitle h2", titles[second]);
+  await screenshot(`${shot}-header-${second}`);
+  await click("header button.fold");
+  await textIs(".activeCall button .truncate", titles[second]);
+  await setLanguage(first);
+  await textIs(".activeCall button .truncate", titles[first]);
+  await screenshot(`${shot}-callbar-${first}`);
+  await click(".activeCall button.pink");
+  await until("!document.querySelector('.activeCall')", "the call left");
+  await setLanguage("ru");
+}
+
 test("a room's title follows the language in the header and the call bar, and back", async () => {
   await textIs(".carousel > article.room h3", "Хорроры на вечер");
   await click(".carousel > article.room button.join");
-  await textIs("header .roomTitle h2", "Хорроры на вечер");
-  await setLanguage("en");
-  await textIs("header .roomTitle h2", "Horror night");
-  await screenshot("horror-en");
-  await click("header button.fold");
-  await textIs(".activeCall button .truncate", "Horror night");
-  await setLanguage("ru");
-  await textIs(".activeCall button .truncate", "Хорроры на вечер");
-  await screenshot("callbar-ru");
-  await click(".activeCall button.pink");
-  await until("!document.querySelector('.activeCall')", "the call left");
+  await titleFollowsLanguage({ ru: "Хорроры на вечер", en: "Horror night" }, "ru", "en", "horror");
 });
 
 test("the chat shows ratios, versions and builds as written, and blocks a number address in both languages", async () => {
@@ -153,14 +160,7 @@ test("a group call started in English reads Night shift, and its Russian title a
   await nav(1);
   await until(`[...document.querySelectorAll(".social .directory button b")].some((b) => b.textContent === "Night shift")`, "the groups in English");
   await clickText(".social .thread button.gold", "Join call");
-  await textIs("header .roomTitle h2", "Night shift");
-  await screenshot("group-call-en");
-  await click("header button.fold");
-  await textIs(".activeCall button .truncate", "Night shift");
-  await setLanguage("ru");
-  await textIs(".activeCall button .truncate", "Ночная смена");
-  await click(".activeCall button.pink");
-  await until("!document.querySelector('.activeCall')", "the call left");
+  await titleFollowsLanguage({ ru: "Ночная смена", en: "Night shift" }, "en", "ru", "group-call");
 });
 
 test("the group settings saved untouched in English keep the group's title in both languages", async () => {
@@ -187,12 +187,5 @@ test("a direct call with Katya is titled by her name in the language of the mome
     katya.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.x + 10, clientY: box.y + 10 }));
   })()`);
   await click(".callContact");
-  await textIs("header .roomTitle h2", "Катя", 10000);
-  await setLanguage("en");
-  await textIs("header .roomTitle h2", "Katya");
-  await setLanguage("ru");
-  await textIs("header .roomTitle h2", "Катя");
-  await screenshot("direct-call-ru");
-  await click(".lobby .controls button.coral");
-  await until("!document.querySelector('.lobby')", "the call left");
+  await titleFollowsLanguage({ ru: "Катя", en: "Katya" }, "ru", "en", "direct-call");
 });
