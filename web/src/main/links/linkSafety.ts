@@ -15,6 +15,9 @@ const numberHost = /(?<![\p{L}\p{N}_.])(?:0x[0-9a-f]*|[0-9]+)(?:\.(?:0x[0-9a-f]*
 const portAfter = /^:([0-9]{2,})(?![\p{L}\p{N}_])/u;
 const numberPathAfter = /^\/[0-9]+(?![\p{L}\p{N}_/])/u;
 const FIRST_BLOCK = 2 ** 24;
+// What every number address below shows, cheap to look for: four dotted parts, or a path or a two-digit port
+// right after a dotted part, a hex part or a number of eight digits or more (2^24 has eight).
+const numberHostHint = /(?:[0-9]{8}|\.[0-9a-fx]*|0x[0-9a-f]*)(?:\/|:[0-9]{2})|[0-9][0-9a-fx]*\.[0-9a-fx]+\.[0-9a-fx]+\.[0-9]/;
 
 function partValue(part: string): number {
   if (part.startsWith("0x")) return part.length === 2 ? 0 : parseInt(part.slice(2), 16);
@@ -37,7 +40,9 @@ function ipv4Parts(host: string): number[] | undefined {
 // too: a lone number below 2^24 (all of 0.x.x.x, no host: "21:00", "24/7", "5/day") and a decimal
 // number before a number path (a score, "4.5/5").
 function isNumberAddress(word: string): boolean {
-  for (const match of word.matchAll(numberHost)) {
+  if (!numberHostHint.test(word)) return false;
+  numberHost.lastIndex = 0;
+  for (let match = numberHost.exec(word); match !== null; match = numberHost.exec(word)) {
     const values = ipv4Parts(match[0]);
     if (!values) continue;
     if (values.length === 4) return true;
@@ -67,9 +72,13 @@ export function detectionForm(word: string): string {
   return word.normalize("NFKC").toLowerCase().replace(hiddenCharacters, "").replace(otherDots, ".");
 }
 
+// Most words hold neither a digit nor a bracket; they need no look for a number host or a curly dot.
+const digitOrBracket = /[0-9{(]/;
+
 function looksLikeLink(word: string): boolean {
   const normal = detectionForm(word);
-  return signalPattern.test(normal) || domainPattern.test(normal) || bracketedDots.test(normal) || isNumberAddress(normal);
+  if (signalPattern.test(normal) || domainPattern.test(normal)) return true;
+  return digitOrBracket.test(normal) && (bracketedDots.test(normal) || isNumberAddress(normal));
 }
 
 const leadingOpeners = /^[("'«“<[]+/;
