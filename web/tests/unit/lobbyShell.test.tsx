@@ -45,6 +45,18 @@ function joinHorror(host: HTMLElement) {
   act(() => (front.querySelector("button.join") as HTMLButtonElement).click());
 }
 
+// The whole page past the welcome gate, in a language: its root draws everything again when the language
+// changes. The groups' threads watch their lines; nothing here scrolls.
+function mountPage(language: string): HTMLElement {
+  vi.stubGlobal("IntersectionObserver", class {
+    observe() {}
+    disconnect() {}
+  });
+  localStorage.setItem("morvast.intro.v1", JSON.stringify({ age: 30, gender: "female" }));
+  writePreference("language", language);
+  return mount(<PageRoot />);
+}
+
 function openSettings(host: HTMLElement) {
   act(() => (host.querySelector("button.account") as HTMLButtonElement).click());
   press(host, "Настройки");
@@ -159,15 +171,7 @@ describe("the demo lobby in the shell", () => {
       titles: ["Night shift", "Ночная смена"],
     },
   ])("$name", ({ start, then, tab, join, titles }) => {
-    // The group's thread watches its lines; nothing here scrolls.
-    vi.stubGlobal("IntersectionObserver", class {
-      observe() {}
-      disconnect() {}
-    });
-    localStorage.setItem("morvast.intro.v1", JSON.stringify({ age: 30, gender: "female" }));
-    writePreference("language", start);
-    // The page's root, which draws the whole page again when the language changes.
-    const host = mount(<PageRoot />);
+    const host = mountPage(start);
     act(() => host.querySelectorAll<HTMLButtonElement>("nav button")[tab].click());
     join(host);
     const header = () => host.querySelector("header .roomTitle h2")?.textContent;
@@ -188,13 +192,7 @@ describe("the demo lobby in the shell", () => {
     { name: "the group call's recruiting, untouched", form: "recruit", typed: undefined, stored: undefined, russian: "Ночная смена" },
     { name: "the group call's recruiting, renamed", form: "recruit", typed: "Night owls", stored: undefined, russian: "Night owls" },
   ])("$name", ({ form, typed, stored, russian }) => {
-    vi.stubGlobal("IntersectionObserver", class {
-      observe() {}
-      disconnect() {}
-    });
-    localStorage.setItem("morvast.intro.v1", JSON.stringify({ age: 30, gender: "female" }));
-    writePreference("language", "en");
-    const host = mount(<PageRoot />);
+    const host = mountPage("en");
     act(() => host.querySelectorAll<HTMLButtonElement>("nav button")[1].click());
     if (form === "group") {
       act(() => host.querySelector<HTMLButtonElement>('.topic button.round[aria-label="Group settings"]')!.click());
