@@ -248,6 +248,25 @@ test("a typed disallowed link goes out as the blocked text alone; one sent to us
   await screenshot("messaging-live-en");
 });
 
+test("earlier lines shown by the earlier button are reported read once seen", async () => {
+  const group = service.act("/social", lera.code, "create", { title: "Архив", people: [max.id] }).thread;
+  for (let i = 1; i <= 70; i += 1) service.act("/social", max.code, "send", { thread: group, text: `архив ${i}`, nonce: `archive-${i}` });
+  const first = service.store.threads.find((t) => t.id === group).posts[0].id;
+  await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
+  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
+  await until(`(() => {
+    const archive = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes("Архив"));
+    archive?.click();
+    return !!archive;
+  })()`, "the archive group in the directory");
+  await until(`document.querySelectorAll(".pilot .history .line").length === 50`, "the first page of the history");
+  await click(".pilot .history .previous");
+  await until(`document.querySelectorAll(".pilot .history .line").length === 70`, "the earlier lines");
+  await evaluate(`document.querySelector(".pilot .history").scrollTop = 0`);
+  await waitFor(() => service.recorder.bodies("/social", "read").some((b) => b.thread === group && b.ids.includes(first)), { what: "the first line reported read" });
+  await screenshot("messaging-live-earlier-read");
+});
+
 test("in the live group settings the photo waits while an admin change runs, as rename and admin do", async () => {
   await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
   service.act("/social", lera.code, "create", { title: "Настройки", people: [max.id] });
