@@ -285,3 +285,27 @@ test("after a restart on the same home, Refresh finds Beta again by itself; an a
     await program.stop();
   }
 });
+
+test("a test sound whose output cannot be made says the output is unavailable, in Russian and in English", async () => {
+  const { program, page, act } = await startProgram();
+  try {
+    await act.present(".accountDock");
+    await openSoundSettings(act);
+    // The engine refuses every new audio context, as it does when no output can be opened at all.
+    await act.evaluate(`(() => {
+      window.__rejections = [];
+      window.addEventListener("unhandledrejection", (event) => window.__rejections.push(String(event.reason)));
+      window.AudioContext = class { constructor() { throw new DOMException("No audio output", "NotSupportedError"); } };
+    })()`);
+    await pressButton(act, "Проверить звук");
+    await act.textIs('dialog [role="status"]', "Выход недоступен. Выберите другое устройство.");
+    await buttonsIdle(act, "both buttons back");
+    await act.evaluate(`(() => { localStorage.setItem("morvast.language", "en"); window.dispatchEvent(new Event("morvast:preferences")); })()`);
+    await act.textIs('dialog [role="status"]', "Output unavailable. Choose a different device.");
+    await screenshot(page, "audio-settings-output-unavailable-en");
+    assert.deepEqual(await act.evaluate("window.__rejections"), []);
+    await act.evaluate(`(() => { localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences")); })()`);
+  } finally {
+    await quit(program, page);
+  }
+});

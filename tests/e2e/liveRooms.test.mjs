@@ -164,6 +164,23 @@ test("a game is gifted to the room's other player", async () => {
   await a.absent("dialog[open]");
 });
 
+test("a room code that cannot be issued says the request did not go, in Russian and in English", async () => {
+  const setLanguage = (language) =>
+    a.evaluate(`(() => { localStorage.setItem("morvast.language", ${js(language)}); window.dispatchEvent(new Event("morvast:preferences")); })()`);
+  for (const [language, button, text] of [["ru", "Добавить по коду", "Не удалось отправить запрос."], ["en", "Invite by code", "Couldn’t send the request."]]) {
+    await setLanguage(language);
+    // The service does the work and the connection drops before its answer.
+    service.hooks.add({ route: "/rooms", action: "inviteRoom", drop: true });
+    await a.clickText(".callView .inviteActions button", button);
+    await a.textIs('dialog[open] .invitePanel [role="status"]', text, 30000);
+    assert.equal(await a.evaluate(`!!document.querySelector("dialog[open] .roomCode")`), false);
+    await a.screenshot(`live-room-code-failed-${language}`);
+    await a.click("dialog[open] section > div > button.round");
+    await a.absent("dialog[open]");
+  }
+  await setLanguage("ru");
+});
+
 test("a room code from one side brings the other back, typed in lower case", async () => {
   await a.clickText(".callView .inviteActions button", "Добавить по коду");
   await a.present("dialog .roomCode");

@@ -74,6 +74,118 @@ test("the demo messages tab keeps what the user writes on the device", async () 
   await present("button.pilotButton");
 });
 
+// A picture drawn in the page, as base64 WebP without its prefix.
+const drawnPicture = (colour) => `(() => {
+  const canvas = document.createElement("canvas");
+  canvas.width = 120;
+  canvas.height = 80;
+  const context = canvas.getContext("2d");
+  context.fillStyle = ${js(colour)};
+  context.fillRect(0, 0, 120, 80);
+  return canvas.toDataURL("image/webp", 0.86).split(",")[1];
+})()`;
+// The keys the page's picture database holds.
+const pictureKeys = () =>
+  evaluate(`new Promise((done, fail) => {
+    const open = indexedDB.open("morvast.demo.pictures", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("pictures");
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction("pictures").objectStore("pictures").getAllKeys();
+      keys.onsuccess = () => { open.result.close(); done(keys.result.sort()); };
+    };
+  })`);
+
+test("a new message in a 70-line demo thread keeps the loaded picture's element and reads no picture again", async () => {
+  // Seventy stored lines with Катя, a picture in line 65, kept in the page's picture database.
+  await evaluate(`(async () => {
+    const picture = ${drawnPicture("#40a070")};
+    await new Promise((done, fail) => {
+      const open = indexedDB.open("morvast.demo.pictures", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("pictures");
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const put = open.result.transaction("pictures", "readwrite");
+        put.objectStore("pictures").put(picture, "e2e-long-thread");
+        put.oncomplete = () => { open.result.close(); done(); };
+        put.onerror = () => fail(put.error);
+      };
+    });
+    const start = Math.floor(Date.now() / 1000) - 3600;
+    const lines = Array.from({ length: 70 }, (_, i) => ({
+      from: i % 2 ? "lera" : "katya", text: "строка " + (i + 1), created: start + i, time: "12:00",
+      ...(i === 64 ? { photo: "e2e-long-thread" } : {}),
+    }));
+    const dialogs = JSON.parse(localStorage.getItem("morvast.demo.dialogs.v1") ?? "{}");
+    dialogs.katya = lines;
+    localStorage.setItem("morvast.demo.dialogs.v1", JSON.stringify(dialogs));
+    window.dispatchEvent(new Event("morvast:preferences"));
+  })()`);
+  await evaluate(`document.querySelectorAll(".app nav button")[2].click()`);
+  await until(`(() => {
+    const katya = [...document.querySelectorAll(".social .directory button")].find((b) => b.querySelector("b")?.textContent === "Катя");
+    katya?.click();
+    return !!katya;
+  })()`, "Катя in the direct list");
+  const picture = '.social .history .line[data-message-id="65"] .sentPicture img';
+  await present(picture);
+  // Every read of the picture database opens it; from now on none may happen.
+  await evaluate(`(() => {
+    document.querySelector(${js(picture)}).__kept = true;
+    window.__pictureOpens = 0;
+    const open = indexedDB.open.bind(indexedDB);
+    indexedDB.open = (...args) => { window.__pictureOpens += 1; return open(...args); };
+  })()`);
+  await fill(".social .compose input[type=text]", "ещё одна строка");
+  await click('.social .compose button[type="submit"]');
+  await present('.social .history .line.mine[data-message-id="71"]');
+  const after = await evaluate(`({
+    first: document.querySelector(".social .history .line")?.dataset.messageId,
+    kept: document.querySelector(${js(picture)})?.__kept === true,
+    opens: window.__pictureOpens,
+  })`);
+  assert.deepEqual(after, { first: "12", kept: true, opens: 0 });
+  await screenshot("messaging-demo-long-thread");
+  await evaluate(`document.querySelectorAll(".app nav button")[0].click()`);
+  await present("button.pilotButton");
+});
+
+test("a demo group photo whose badge cannot be written keeps the previous photo and leaves no picture behind", async () => {
+  await evaluate(`document.querySelectorAll(".app nav button")[1].click()`);
+  await present(".social .thread .topic .changeBadge");
+  const pick = (colour) =>
+    evaluate(`(async () => {
+      const bytes = Uint8Array.from(atob(${drawnPicture(colour)}), (c) => c.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], "photo.webp", { type: "image/webp" }));
+      const input = document.querySelector(".social .thread .topic input[type=file]");
+      input.files = files.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    })()`);
+  const badge = () => evaluate(`JSON.parse(localStorage.getItem("morvast.demo.badges") ?? "{}").night ?? ""`);
+  await pick("#c04080");
+  await until(`!!JSON.parse(localStorage.getItem("morvast.demo.badges") ?? "{}").night && !!document.querySelector(".social .thread .topic .badgeImage img")`, "the first photo");
+  const first = await badge();
+  assert.deepEqual(await pictureKeys(), [first, "e2e-long-thread"].sort());
+  await evaluate(`(() => {
+    window.__setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (key === "morvast.demo.badges") throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      return window.__setItem.call(this, key, value);
+    };
+  })()`);
+  await pick("#3060c0");
+  await present('.social .thread .topic .toast[role="alert"]');
+  await until(`!document.querySelector(".social .thread .topic .changeBadge").disabled`, "the photo control free again");
+  await evaluate(`Storage.prototype.setItem = window.__setItem`);
+  assert.equal(await badge(), first);
+  assert.deepEqual(await pictureKeys(), [first, "e2e-long-thread"].sort());
+  await screenshot("messaging-demo-photo-refused");
+  await click('.social .thread .topic .toast[role="alert"]');
+  await evaluate(`document.querySelectorAll(".app nav button")[0].click()`);
+  await present("button.pilotButton");
+});
+
 test("log in with the invitation code and enable messaging", async () => {
   await click("button.pilotButton");
   await fill(".invite input[required]", "Лера");
@@ -134,6 +246,49 @@ test("a typed disallowed link goes out as the blocked text alone; one sent to us
   await evaluate(`localStorage.setItem("morvast.language", "en"); window.dispatchEvent(new Event("morvast:preferences"))`);
   await until(`document.querySelector(".pilot .history .line:not(.mine):last-child p")?.firstChild?.textContent === "Link blocked"`, "the blocked text in English");
   await screenshot("messaging-live-en");
+});
+
+test("earlier lines shown by the earlier button are reported read once seen", async () => {
+  const group = service.act("/social", lera.code, "create", { title: "Архив", people: [max.id] }).thread;
+  for (let i = 1; i <= 70; i += 1) service.act("/social", max.code, "send", { thread: group, text: `архив ${i}`, nonce: `archive-${i}` });
+  const first = service.store.threads.find((t) => t.id === group).posts[0].id;
+  await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
+  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
+  await until(`(() => {
+    const archive = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes("Архив"));
+    archive?.click();
+    return !!archive;
+  })()`, "the archive group in the directory");
+  await until(`document.querySelectorAll(".pilot .history .line").length === 50`, "the first page of the history");
+  await click(".pilot .history .previous");
+  await until(`document.querySelectorAll(".pilot .history .line").length === 70`, "the earlier lines");
+  await evaluate(`document.querySelector(".pilot .history").scrollTop = 0`);
+  await waitFor(() => service.recorder.bodies("/social", "read").some((b) => b.thread === group && b.ids.includes(first)), { what: "the first line reported read" });
+  await screenshot("messaging-live-earlier-read");
+});
+
+test("in the live group settings the photo waits while an admin change runs, as rename and admin do", async () => {
+  await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
+  service.act("/social", lera.code, "create", { title: "Настройки", people: [max.id] });
+  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
+  await until(`(() => {
+    const group = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes("Настройки"));
+    group?.click();
+    return !!group;
+  })()`, "the new group in the directory");
+  await click('.pilot .thread .topic button.round[aria-label="Настройки группы"]');
+  await present("dialog[open] .changeBadge");
+  service.hooks.add({ route: "/social", action: "admin", delayMs: 2500 });
+  await evaluate(`[...document.querySelectorAll("dialog[open] .members button")].find((b) => b.textContent === "Назначить админом").click()`);
+  const controls = `(() => {
+    const dialog = document.querySelector("dialog[open]");
+    return [dialog.querySelector(".changeBadge"), dialog.querySelector('form button[type="submit"]'), ...dialog.querySelectorAll(".members button")].map((b) => b.disabled);
+  })()`;
+  await until(`${controls}.every(Boolean)`, "every action waiting");
+  await screenshot("messaging-live-group-settings-busy");
+  await until(`${controls}.every((disabled) => !disabled)`, "every action free again", 10000);
+  assert.ok(await evaluate(`[...document.querySelectorAll("dialog[open] .members button")].some((b) => b.textContent === "Снять права")`));
+  await click('dialog[open] button[aria-label="Закрыть"]');
 });
 
 test("every request reached the service without the proxy's token and without a preflight", () => {

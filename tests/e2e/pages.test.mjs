@@ -365,3 +365,40 @@ test("every dialog, in both themes, lays its theme's shade over the page while i
     }
   }
 });
+
+const setPreference = (name, value) =>
+  evaluate(`(() => { localStorage.setItem("morvast." + ${JSON.stringify(name)}, ${JSON.stringify(value)}); window.dispatchEvent(new Event("morvast:preferences")); })()`);
+
+test("the call view's sound settings end with the scale chooser, in English and in Russian", async () => {
+  await choose(".languages button[lang=en]");
+  await click("button.pairLink");
+  await present(".callView header");
+  for (const [language, title, label] of [["en", "Audio settings", "Large window scale"], ["ru", "Настройки звука", "Масштаб в большом окне"]]) {
+    await setPreference("language", language);
+    await click(`.callView header button.round[aria-label="${title}"]`);
+    await present("dialog[open] select");
+    const chooser = await evaluate(`(() => {
+      const last = document.querySelector("dialog[open] .stack").lastElementChild;
+      return { label: last.querySelector("span")?.textContent, values: [...last.querySelectorAll("option")].map((option) => option.value) };
+    })()`);
+    assert.deepEqual(chooser, { label, values: ["16", "19", "22", "31"] });
+    await screenshot(`call-sound-settings-${language}`);
+    xdotool("key", "Escape");
+    await absent("dialog");
+  }
+  await click('.callView header button[aria-label="Закрыть"]');
+  await absent(".pilot");
+});
+
+test("a welcome record that stops being valid shows the form at the style sheet's size, not the frame's", async () => {
+  const rootSize = () => evaluate("getComputedStyle(document.documentElement).fontSize");
+  await setPreference("size", "31");
+  await until(`document.documentElement.style.getPropertyValue("--ui-limit") === "31px"`, "the frame's size limit");
+  const frameSize = await rootSize();
+  await setPreference("intro.v1", '{"age":16,"gender":"male"}');
+  await present("main.welcome");
+  assert.equal(await evaluate(`document.documentElement.style.getPropertyValue("--ui-limit")`), "");
+  assert.equal(await rootSize(), "19px");
+  assert.notEqual(frameSize, "19px", "the frame's limit made a difference at this window size");
+  await screenshot("welcome-again-default-size");
+});

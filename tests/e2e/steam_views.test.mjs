@@ -139,6 +139,19 @@ test("the game panel: the built-in description and three screenshots, then the s
   await until("!document.querySelector('.popover')", "the panel closed");
 });
 
+test("in English the game panel shows the game's English description", async () => {
+  await mouse("mouseMoved", { x: 5, y: 5 });
+  await until("!document.querySelector('.popover')", "no panel");
+  await evaluate(`localStorage.setItem("morvast.language", "en"); window.dispatchEvent(new Event("morvast:preferences"))`);
+  const icon = await centre(`[...document.querySelectorAll(".gameRow")].find((row) => row.textContent.includes("Lethal Company")).querySelector(".peekTarget")`);
+  await mouse("mouseMoved", icon);
+  await textIs(".popover.peek p", "Collect scrap on abandoned moons and make it back to your ship before dark.");
+  await screenshot("game-preview-en");
+  await mouse("mouseMoved", { x: 5, y: 5 });
+  await until("!document.querySelector('.popover')", "the panel closed");
+  await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
+});
+
 test("the gift dialog for the game Max lacks opens its store page", async () => {
   await press(".gameRow.missing", "Подарить");
   await until("!!document.querySelector('dialog[open] .topic')", "the gift dialog");

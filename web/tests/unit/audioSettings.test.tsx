@@ -54,12 +54,7 @@ function mic(overrides: Partial<Microphone> = {}): Microphone {
   };
 }
 
-const mount = (microphone: Microphone) =>
-  mountView(
-    <AudioSettingsView mic={microphone}>
-      <p id="scale" />
-    </AudioSettingsView>,
-  );
+const mount = (microphone: Microphone) => mountView(<AudioSettingsView mic={microphone} />);
 
 const device = (deviceId: string, kind: string, label: string): DeviceRecord => ({ deviceId, kind, label });
 const options = (host: HTMLElement, index: number) =>
@@ -79,7 +74,9 @@ describe("device list", () => {
     await settle();
     expect(options(host, 0)).toEqual([["", "Системное устройство", false], ["m1", "Headset", false]]);
     expect(options(host, 1)).toEqual([["", "Системное устройство", false], ["o1", "Наушники или динамики 1", false]]);
-    expect(host.firstElementChild?.lastElementChild?.id).toBe("scale");
+    const last = host.firstElementChild?.lastElementChild;
+    expect(last?.querySelector("span")?.textContent).toBe("Масштаб в большом окне");
+    expect([...(last?.querySelector("select")?.options ?? [])].map((option) => option.value)).toEqual(["16", "19", "22", "31"]);
   });
 
   it("is read again on every device change, and a list overtaken by a newer one is dropped", async () => {
@@ -200,6 +197,28 @@ describe("refresh", () => {
     media.streams[1].resolve(late.stream);
     await settle();
     expect(late.track.stopped).toBe(true);
+  });
+});
+
+describe("test sound", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("says the output is unavailable when no output can be made, and both buttons come back", async () => {
+    vi.stubGlobal(
+      "AudioContext",
+      class {
+        constructor() {
+          throw new DOMException("No audio device", "NotSupportedError");
+        }
+      },
+    );
+    const host = mount(mic());
+    media.lists[0].resolve([]);
+    await settle();
+    act(() => host.querySelectorAll<HTMLButtonElement>(".deviceButtons button")[1].click());
+    await settle();
+    expect(status(host)).toBe(SETTINGS_TEXTS.outputFailed);
+    expect([...host.querySelectorAll<HTMLButtonElement>(".deviceButtons button")].map((b) => b.disabled)).toEqual([false, false]);
   });
 });
 

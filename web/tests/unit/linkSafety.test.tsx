@@ -33,12 +33,6 @@ describe("isBlockedWord", () => {
     ["a Bluesky profile", "bsky.app/profile/lera.bsky.social/post/3k2"],
     ["no link: a decimal", "3.14"],
     ["no link: an abbreviation", "e.g."],
-    ["no link: a ratio with a slash", "4.5/5"],
-    ["no link: a date", "03.05.2024"],
-    ["no link: a clock time", "20:30"],
-    ["no link: a bare hex number", "0xFF"],
-    ["no link: a SteamID", "76561197960287930"],
-    ["no link: a speed", "1.0x"],
     ["no link: the word dot", "dot"],
   ])("allows %s", (_, word) => {
     expect(isBlockedWord(word)).toBe(false);
@@ -70,20 +64,55 @@ describe("isBlockedWord", () => {
     ["a variation selector before the dot", "example\u{E0100}.com"],
     ["a combining mark after the dot", "example.\u0301com"],
     ["a zero-width space before the dot", "example\u200b.com"],
-    // Other spellings of an IPv4 address.
-    ["a dotted number with a hex part", "127.0x0.0.1"],
-    ["a hex number with a dotted part", "0x7f.1"],
-    ["four dotted numbers of any length", "127.0.0.0001"],
-    ["a dotted number with a port", "127.1:8080"],
-    ["a hex number with a port", "0x7f000001:80"],
-    ["a long decimal number before a slash", "2130706433/"],
-    ["a hex number before a slash", "0x7f000001/x"],
     ["a dot in round brackets", "example(.)com"],
     ["a dot in curly brackets", "example{.}com"],
     ["the word dot in round brackets", "example(dot)com"],
     ["the word dot in curly brackets", "example{dot}com"],
   ])("blocks %s", (_, word) => {
     expect(isBlockedWord(word)).toBe(true);
+  });
+});
+
+// Numbers that a browser reads as an IPv4 address are blocked; numbers that people write are not.
+describe("numbers as addresses", () => {
+  it.each([
+    ["a hex part and a dotted part, with a path", "0x7f.1/admin", true],
+    ["four octal parts", "0177.0000.0000.0001", true],
+    ["two parts with a port and a path", "127.1:8080/admin", true],
+    ["one integer with a path", "2130706433/admin", true],
+    ["one integer with a number path", "2130706433/1", true],
+    ["one integer before a slash", "2130706433/", true],
+    ["two parts with a word path", "127.1/admin", true],
+    ["three parts with a path, after the https scheme", "https://192.168.257/", true],
+    ["a dotted number with a hex part", "127.0x0.0.1", true],
+    ["four dotted numbers of any length", "127.0.0.0001", true],
+    ["a dotted number with a port", "127.1:8080", true],
+    ["a hex number with a port", "0x7f000001:80", true],
+    ["a hex number before a slash", "0x7f000001/x", true],
+    ["a trailing dot on the host", "127.1./admin", true],
+    ["an aspect ratio", "2.5:1", false],
+    ["a wide aspect ratio", "2.35:1", false],
+    ["a version", "v1.2:3", false],
+    ["a Windows build, a part over 255", "10.0.19045.3693", false],
+    ["a score out of five", "4.5/5", false],
+    ["a score out of ten, before a full stop", "8.5/10.", false],
+    ["round the clock", "24/7", false],
+    ["a rate", "5/day", false],
+    ["a clock time", "20:30", false],
+    ["a clock time range", "19:00/20:00", false],
+    ["a date", "03.05.2024", false],
+    ["a date with slashes", "01/02/2024", false],
+    ["a decimal", "3.14", false],
+    ["a bare hex number", "0xFF", false],
+    ["a hex number and a dotted part, with nothing after", "0x7f.1", false],
+    ["a SteamID", "76561197960287930", false],
+    ["a speed", "1.0x", false],
+    ["a number glued to letters", "127.1abc/admin", false],
+    ["an octal part with an eight", "0178.1/admin", false],
+    ["a last part out of range", "1.16777216/x", false],
+    ["five parts, whose first four the dotted pattern finds", "1.2.3.4.5/x", true],
+  ])("%s: %j blocked %s", (_, word, blocked) => {
+    expect(isBlockedWord(word)).toBe(blocked);
   });
 });
 

@@ -107,3 +107,53 @@ describe("directory replies", () => {
     }
   });
 });
+
+describe("group settings", () => {
+  // While one of the three actions waits for the service, none of them can be started.
+  it.each([
+    {
+      name: "a rename",
+      action: "rename",
+      start: async (dialog: Element) => {
+        const form = dialog.querySelector("form")!;
+        await act(() => void form.dispatchEvent(new Event("submit", { cancelable: true })));
+      },
+    },
+    {
+      name: "an admin change",
+      action: "admin",
+      start: async (dialog: Element) => {
+        const toggle = [...dialog.querySelectorAll<HTMLButtonElement>(".members button")][0];
+        await act(() => toggle.click());
+      },
+    },
+  ])("while $name runs, the photo, rename and admin controls are disabled", async ({ action, start }) => {
+    let answer: (reply: Response) => void = () => {};
+    vi.stubGlobal("IntersectionObserver", NoIntersections);
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (_url: string, init: RequestInit) => {
+        const body = JSON.parse(String(init.body)) as { action: string };
+        if (body.action === action) return new Promise<Response>((done) => (answer = done));
+        if (body.action === "directory") return new Response(JSON.stringify({ people, joined: true, threads: [group] }));
+        return new Response(JSON.stringify({ posts: [], seen: [], more: false }));
+      }),
+    );
+    await act(() => render(<LiveSocialPage access={access} groups calls={{}} callBusy={false} current={{ group: 7, players: [], open: false, canManage: true }} />, root));
+    await settle();
+    await act(() => root.querySelector<HTMLButtonElement>('.topic button.round[aria-label="Настройки группы"]')!.click());
+    const dialog = document.querySelector("dialog")!;
+    await start(dialog);
+    const disabled = () => ({
+      photo: dialog.querySelector<HTMLButtonElement>(".changeBadge")!.disabled,
+      rename: dialog.querySelector<HTMLButtonElement>('form button[type="submit"]')!.disabled,
+      admin: [...dialog.querySelectorAll<HTMLButtonElement>(".members button")].every((button) => button.disabled),
+    });
+    expect(disabled()).toEqual({ photo: true, rename: true, admin: true });
+    // A refusal keeps the dialog open, so what the controls do afterwards shows.
+    answer(new Response(JSON.stringify({ error: "owner" }), { status: 403 }));
+    await settle();
+    expect(dialog.querySelector('[role="alert"]')?.textContent).toBe("Для управления нужны права администратора.");
+    expect(disabled()).toEqual({ photo: false, rename: false, admin: false });
+  });
+});

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { writePreference } from "../../src/main/preferences";
 import { personas } from "../../src/main/catalogue/personas";
 import {
   CHECK_ROOM_FORM,
@@ -6,6 +7,7 @@ import {
   createDemoRoomDirectory,
   directCallRoom,
   groupChannelRoom,
+  shownRoom,
   type RoomFormRecord,
 } from "../../src/main/lobby/demoRoomDirectory";
 import { shownRooms } from "../../src/main/lobby/feedRules";
@@ -186,5 +188,42 @@ describe("group channels and direct calls", () => {
     expect(call.room).toMatchObject({ key: "direct-katya", creator: "lera", title: "Катя", capacity: 2, open: false });
     expect(call.room.description).toBe("Личный звонок · Демо");
     expect(call.room.players.map((p) => p.id)).toEqual(["lera", "katya"]);
+  });
+});
+
+describe("rooms as shown", () => {
+  afterEach(() => writePreference("language", "ru"));
+
+  const horror = () => {
+    const joined = createDemoRoomDirectory().join("horror");
+    if (!joined.ok) throw new Error("horror is open to join");
+    return joined.value.room;
+  };
+  it.each([
+    {
+      name: "a directory room",
+      room: horror,
+      kept: ["Хорроры на вечер", "Ищем ещё двоих, чтобы вместе пугаться"],
+      english: ["Horror night", "Looking for two more to share the scares"],
+    },
+    {
+      name: "a group channel",
+      room: () => groupChannelRoom({ key: "night", title: "Ночная смена", channel: ["anya"] }).room,
+      kept: ["Ночная смена", "Голосовой канал"],
+      english: ["Night shift", "Voice channel"],
+    },
+    { name: "a direct call", room: () => directCallRoom("katya").room, kept: ["Катя", "Личный звонок · Демо"], english: ["Katya", "Private call · Demo"] },
+  ])("$name keeps its Russian texts and shows them in the current language", ({ room, kept, english }) => {
+    const made = room();
+    expect([made.title, made.description]).toEqual(kept);
+    expect([shownRoom(made).title, shownRoom(made).description]).toEqual(kept);
+    writePreference("language", "en");
+    expect([shownRoom(made).title, shownRoom(made).description]).toEqual(english);
+  });
+
+  it("an own room shows the user's words as typed, even where they match a built-in text", () => {
+    const made = createDemoRoomDirectory().create({ title: "Хорроры на вечер", description: "Голосовой канал", purposes: [], tags: [], capacity: 4 });
+    writePreference("language", "en");
+    expect(made.ok && shownRoom(made.value.room)).toMatchObject({ title: "Хорроры на вечер", description: "Голосовой канал" });
   });
 });

@@ -1,9 +1,11 @@
 import { act } from "preact/test-utils";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { PageRoot } from "../../src/main/shell/pageRoot";
 import { PageShell } from "../../src/main/shell/pageShell";
 import { FeedbackPanel } from "../../src/main/lobby/feedbackPanel";
 import { RoomForm } from "../../src/main/lobby/roomForm";
 import type { RoomFormRecord } from "../../src/main/lobby/demoRoomDirectory";
+import { writePreference } from "../../src/main/preferences";
 import { mount, settle, stubModalDialogs, unmountAll } from "./mountedViews";
 
 beforeAll(stubModalDialogs);
@@ -11,7 +13,9 @@ beforeAll(stubModalDialogs);
 afterEach(() => {
   unmountAll();
   document.body.innerHTML = "";
+  act(() => writePreference("language", "ru"));
   localStorage.clear();
+  vi.unstubAllGlobals();
 });
 
 const buttons = (root: ParentNode, text: string) =>
@@ -39,6 +43,18 @@ function joinHorror(host: HTMLElement) {
   const front = host.querySelector(".carousel > article.room") as HTMLElement;
   expect(front.querySelector("h3")?.textContent).toBe("Хорроры на вечер");
   act(() => (front.querySelector("button.join") as HTMLButtonElement).click());
+}
+
+// The whole page past the welcome gate, in a language: its root draws everything again when the language
+// changes. The groups' threads watch their lines; nothing here scrolls.
+function mountPage(language: string): HTMLElement {
+  vi.stubGlobal("IntersectionObserver", class {
+    observe() {}
+    disconnect() {}
+  });
+  localStorage.setItem("morvast.intro.v1", JSON.stringify({ age: 30, gender: "female" }));
+  writePreference("language", language);
+  return mount(<PageRoot />);
 }
 
 function openSettings(host: HTMLElement) {
@@ -141,6 +157,57 @@ describe("the demo lobby in the shell", () => {
     press(host, "Сбросить фильтры");
     expect(host.querySelector("dialog")).toBeNull();
     expect(host.querySelector(".deckPosition")?.textContent).toBe("1 из 7");
+  });
+
+  // The header and the call bar redraw the room's title in place when the language changes.
+  it.each([
+    { name: "a directory room joined in Russian, then English", start: "ru", then: "en", tab: 0, join: joinHorror, titles: ["Хорроры на вечер", "Horror night"] },
+    {
+      name: "a group call started in English, then Russian",
+      start: "en",
+      then: "ru",
+      tab: 1,
+      join: (host: HTMLElement) => press(host, "Join call"),
+      titles: ["Night shift", "Ночная смена"],
+    },
+  ])("$name", ({ start, then, tab, join, titles }) => {
+    const host = mountPage(start);
+    act(() => host.querySelectorAll<HTMLButtonElement>("nav button")[tab].click());
+    join(host);
+    const header = () => host.querySelector("header .roomTitle h2")?.textContent;
+    const callBar = () => host.querySelector(".activeCall button")?.textContent;
+    expect(header()).toBe(titles[0]);
+    act(() => writePreference("language", then));
+    expect(header()).toBe(titles[1]);
+    act(() => host.querySelector<HTMLButtonElement>("header button.fold")!.click());
+    expect(callBar()).toBe(titles[1]);
+    act(() => writePreference("language", start));
+    expect(callBar()).toBe(titles[0]);
+  });
+
+  // A name field filled in English and saved as it was keeps the Russian title, which goes on following the language.
+  it.each([
+    { name: "the group settings, untouched", form: "group", typed: undefined, stored: "Ночная смена", russian: "Ночная смена" },
+    { name: "the group settings, renamed", form: "group", typed: "Night owls", stored: "Night owls", russian: "Night owls" },
+    { name: "the group call's recruiting, untouched", form: "recruit", typed: undefined, stored: undefined, russian: "Ночная смена" },
+    { name: "the group call's recruiting, renamed", form: "recruit", typed: "Night owls", stored: undefined, russian: "Night owls" },
+  ])("$name", ({ form, typed, stored, russian }) => {
+    const host = mountPage("en");
+    act(() => host.querySelectorAll<HTMLButtonElement>("nav button")[1].click());
+    if (form === "group") {
+      act(() => host.querySelector<HTMLButtonElement>('.topic button.round[aria-label="Group settings"]')!.click());
+    } else {
+      press(host, "Join call");
+      press(host, "Find a teammate");
+    }
+    const field = document.querySelector<HTMLInputElement>("dialog input[maxlength]")!;
+    expect(field.value).toBe("Night shift");
+    if (typed) type(field, typed);
+    act(() => document.querySelector<HTMLFormElement>("dialog form")!.requestSubmit());
+    if (stored) expect(JSON.parse(localStorage.getItem("morvast.demo.groups") ?? "[]")[0].title).toBe(stored);
+    act(() => writePreference("language", "ru"));
+    const title = form === "group" ? ".thread .topic h2" : "header .roomTitle h2";
+    expect(host.querySelector(title)?.textContent).toBe(russian);
   });
 
   it("a join during a call asks first; confirming switches rooms", () => {

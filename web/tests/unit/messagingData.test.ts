@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import {
   allDemoGroups,
   directOrder,
@@ -9,6 +9,7 @@ import {
   saveGroupRecord,
   writeThread,
 } from "../../src/main/messaging/demo/demoData";
+import { changeGroupPhoto } from "../../src/main/messaging/demo/demoSocialPage";
 import { mergeHistory, nextChecks, readHistory, readThreads, type Post } from "../../src/pilot/social/socialRecords";
 
 const post = (id: number, extra: Partial<Post> = {}): Post => ({
@@ -23,7 +24,22 @@ const post = (id: number, extra: Partial<Post> = {}): Post => ({
   ...extra,
 });
 
-beforeEach(() => localStorage.clear());
+// The picture database, in memory: key to picture text.
+const pictures = new Map<string, string>();
+vi.mock("../../src/main/pictures/pictureStore", () => ({
+  pictureStore: async (key: string, value?: string) => {
+    if (value === undefined) return pictures.get(key) ?? "";
+    if (value === "") pictures.delete(key);
+    else pictures.set(key, value);
+    return value;
+  },
+}));
+
+beforeEach(() => {
+  localStorage.clear();
+  pictures.clear();
+  vi.restoreAllMocks();
+});
 
 describe("history merge", () => {
   it("adds new posts in id order and keeps a seen mark that either copy has", () => {
@@ -151,5 +167,48 @@ describe("demo storage", () => {
     const lines = openingLines({ group: allDemoGroups().find((g) => g.key === "night")!, channel });
     expect(lines).toHaveLength(count);
     if (channel === "Сборы") expect(lines[0]).toEqual({ from: "anya", text: "Собираемся к восьми. Выберем игру в звонке.", time: "15:00" });
+  });
+});
+
+describe("demo group photo", () => {
+  const BADGES = "morvast.demo.badges";
+  const refuseBadgeWrites = () => {
+    const write = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === BADGES) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      write.call(this, key, value);
+    });
+  };
+
+  beforeEach(() => {
+    pictures.set("old", "T0xE");
+    localStorage.setItem(BADGES, JSON.stringify({ night: "old" }));
+  });
+
+  it.each([
+    {
+      name: "a new photo is stored, pointed at, and the previous one goes",
+      photo: "TkVX",
+      refused: false,
+      badge: (key: string) => key !== "old" && pictures.get(key) === "TkVX",
+      kept: ["new"],
+    },
+    { name: "removing points at nothing and the previous one goes", photo: "", refused: false, badge: (key: string) => key === "", kept: [] },
+    {
+      name: "a new photo whose badge cannot be written leaves nothing behind and keeps the previous one",
+      photo: "TkVX",
+      refused: true,
+      badge: (key: string) => key === "old",
+      kept: ["old"],
+    },
+    { name: "a removal that cannot be written keeps the previous one", photo: "", refused: true, badge: (key: string) => key === "old", kept: ["old"] },
+  ])("$name", async ({ photo, refused, badge, kept }) => {
+    if (refused) refuseBadgeWrites();
+    const change = changeGroupPhoto("night", photo);
+    if (refused) await expect(change).rejects.toThrow(DOMException);
+    else await change;
+    const key = readBadges().night;
+    expect(badge(key)).toBe(true);
+    expect([...pictures.keys()].map((stored) => (stored === "old" ? "old" : "new"))).toEqual(kept);
   });
 });

@@ -251,4 +251,12 @@ describe("useUiScale", () => {
     act(() => writePreference("size", "abc"));
     expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe("19px");
   });
+
+  // The welcome form that shows again after the frame has its style sheet's own size, not the frame's.
+  it("leaves no --ui-limit behind when the frame goes", () => {
+    localStorage.setItem("morvast.size", "31");
+    act(() => render(<Frame />, host));
+    act(() => render(null, host));
+    expect(document.documentElement.style.getPropertyValue("--ui-limit")).toBe("");
+  });
 });

@@ -2,7 +2,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearancePanel } from "../../src/main/appearance/appearancePanel";
-import { ScaleChooser } from "../../src/main/appearance/settingsDialog";
+import { ScaleChooser } from "../../src/main/audio/scaleChooser";
 import { GameGrid } from "../../src/main/catalogue/gameViews";
 import { PageRoot } from "../../src/main/shell/pageRoot";
 import { TOAST_MS, useToast } from "../../src/main/shell/toast";

@@ -1,10 +1,10 @@
-import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { translate } from "../i18n";
 import { PREFERENCE_DEFAULTS, readPreference, usePreference } from "../preferences";
 import { chooserEntries, readDevices, resolveChoice, type DeviceKind, type DeviceRecord } from "./devices";
 import type { Microphone } from "./microphoneControl";
 import { canChooseOutput, outputSink, type OutputSink } from "./outputSink";
+import { ScaleChooser } from "./scaleChooser";
 
 export const SETTINGS_TEXTS = {
   listFailed: "Не удалось получить список устройств.",
@@ -72,11 +72,11 @@ function DeviceChooser(props: {
 }
 
 /**
- * Sound settings: the overlay switch, the devices, refresh and test, wave sensitivity, then `children`
- * (the scale chooser). The device list is read on opening, when the microphone turns on or off, and on
+ * Sound settings: the overlay switch, the devices, refresh and test, wave sensitivity and the scale
+ * chooser, wherever the settings open. The device list is read on opening, when the microphone turns on or off, and on
  * every device change; a list that arrives after a newer one, or after closing, is dropped.
  */
-export function AudioSettingsView({ mic, children }: { mic: Microphone; children?: ComponentChildren }) {
+export function AudioSettingsView({ mic }: { mic: Microphone }) {
   const [overlay, setOverlay] = usePreference("overlay", PREFERENCE_DEFAULTS.overlay);
   const [devices, setDevices] = useState<DeviceRecord[]>([]);
   const [status, setStatus] = useState("");
@@ -156,9 +156,11 @@ export function AudioSettingsView({ mic, children }: { mic: Microphone; children
 
   const testSound = () =>
     run(async () => {
-      const sink = outputSink();
-      const release = hold(() => sink.close());
+      // Making the sink can fail too (no output at all); that is the same unavailable output.
+      let release = () => {};
       try {
+        const sink = outputSink();
+        release = hold(() => sink.close());
         await sink.context.resume();
         await sink.select(canChooseOutput ? chosenOutput : "");
         if (!open.current) return;
@@ -245,7 +247,7 @@ export function AudioSettingsView({ mic, children }: { mic: Microphone; children
           onInput={(event) => mic.changeThreshold(Number(event.currentTarget.value))}
         />
       </label>
-      {children}
+      <ScaleChooser />
     </div>
   );
 }

@@ -1,3 +1,3 @@
-export { currentLanguage, translate } from "./translate";
+export { currentLanguage, editedOrSource, translate } from "./translate";
 export { BLOCKED_ACCESS_TEXT, STEAM_LINK_ERROR } from "./table";
 export { steamCommunityHost, supportEmail } from "../platform/deploymentSettings";

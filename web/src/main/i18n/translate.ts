@@ -18,3 +18,11 @@ export function translate(text: string): string {
   if (language !== "en") return text;
   return englishText(text) ?? text;
 }
+
+/**
+ * What a field that was filled with the translation of `source` saves: the source itself while the field
+ * still reads as it was filled (so the text goes on following the language), else what the user typed.
+ */
+export function editedOrSource(typed: string, filled: string, source: string): string {
+  return typed.trim() === filled.trim() ? source : typed.trim();
+}

@@ -3,7 +3,6 @@ import { Check, Copy, ExternalLink, Hash, Search, UserPlus } from "lucide-preact
 import { ModalDialog } from "../components/modalDialog";
 import { translate } from "../i18n";
 import { normalizeSteamPath, useLocalProfile } from "../profile/profileRecord";
-import { errorText } from "../service/serviceErrors";
 import { formatRoomCode } from "./roomCode";
 import { CODE_COPIED, inviteRefusal, matchFriends, refusalTexts, RoomInvites as InvitesState, type InviteFriend, type InviteState } from "./roomInvitesState";
 
@@ -96,7 +95,7 @@ export function RoomInvites({ issue, editProfile, full = false, allowed = true, 
   const steamPath = normalizeSteamPath(bio.steam);
   const [state, setState] = useState<InviteState | undefined>(undefined);
   const [invites] = useState(
-    () => new InvitesState({ copy: copyText, loadFriends: (path) => steam.loadFriends(path), openChat: (id) => steam.openChat(id), failureText: errorText, translate, changed: setState }),
+    () => new InvitesState({ copy: copyText, loadFriends: (path) => steam.loadFriends(path), openChat: (id) => steam.openChat(id), translate, changed: setState }),
   );
   const rights = { issue, allowed, full };
   // The rights count when the user presses a button, long after this render's effects ran.

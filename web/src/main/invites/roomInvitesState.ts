@@ -1,5 +1,6 @@
 // The invitation dialog's state: which panel is open, the Steam friends, the issued room code and the
 // status line. A sequence number ties every piece of asynchronous work to the opening it started in.
+import { ServiceError } from "../service/serviceErrors";
 import { formatRoomCode } from "./roomCode";
 
 export interface InviteFriend {
@@ -15,6 +16,12 @@ export const FRIENDS_STEP = 30;
 export const INVITATION_TEXT = "Присоединяйся к звонку MORVAST! Живые комнаты → Войти по коду";
 export const CODE_COPIED = "Код скопирован";
 export const COPY_BY_HAND = "Скопируйте код вручную и отправьте другу.";
+export const ISSUE_FAILED = "Не удалось отправить запрос.";
+
+/** A refusal of the service says what it refused; any other failure only that the request did not go. */
+export function issueFailureText(error: unknown, translate: (text: string) => string): string {
+  return error instanceof ServiceError ? error.message : translate(ISSUE_FAILED);
+}
 
 const STEAM_ID = /^\d{17}$/;
 
@@ -72,8 +79,6 @@ export interface InviteDeps {
   copy: (text: string) => Promise<void>;
   loadFriends: (path: string) => Promise<unknown>;
   openChat: (id: string) => Promise<void>;
-  /** The text for a failed issue. */
-  failureText: (error: unknown) => string;
   translate: (text: string) => string;
   changed: (state: InviteState) => void;
 }
@@ -172,7 +177,7 @@ export class RoomInvites {
       this.set({ code });
       if (friend) await this.sendToFriend(friend, code, current);
     } catch (error) {
-      if (current()) this.set({ status: this.deps.failureText(error) });
+      if (current()) this.set({ status: issueFailureText(error, this.deps.translate) });
     } finally {
       if (current()) this.set({ busy: false });
     }

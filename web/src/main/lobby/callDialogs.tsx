@@ -1,6 +1,7 @@
 import type { ComponentChildren } from "preact";
-import { translate } from "../i18n";
-import type { RoomFormRecord } from "./demoRoomDirectory";
+import { useState } from "preact/hooks";
+import { editedOrSource, translate } from "../i18n";
+import { shownRoom, type RoomFormRecord } from "./demoRoomDirectory";
 import { RoomForm } from "./roomForm";
 import { recruitMinimum } from "./roomFormRules";
 import type { DemoRoom } from "./rooms";
@@ -34,12 +35,24 @@ export function SwitchDialog({ title, confirm, stay }: { title: string; confirm:
 
 /** Content of the shell's "recruit" dialog: list the room, or stop listing it. */
 export function RecruitDialog({ room, save }: { room: DemoRoom; save: (room: DemoRoom, listed: boolean) => void }) {
-  const publish = (form: RoomFormRecord) => save({ ...room, ...form, open: true }, true);
+  // The form starts from the room as shown; a name or description left as it was keeps the room's own text.
+  const [filled] = useState(() => shownRoom(room));
+  const publish = (form: RoomFormRecord) =>
+    save(
+      {
+        ...room,
+        ...form,
+        title: editedOrSource(form.title, filled.title, room.title),
+        description: editedOrSource(form.description, filled.description, room.description),
+        open: true,
+      },
+      true,
+    );
   return (
     <div class="stack">
       <RoomForm
         create={publish}
-        initial={room}
+        initial={filled}
         minimum={recruitMinimum(room.players.length, room.open)}
         submit={room.open ? "Сохранить" : "Начать подбор"}
       />

@@ -9,7 +9,7 @@ import type { Tab } from "../shell/navigationBar";
 import { ActiveCallBar } from "./callControls";
 import { DemoControls, OpenToggle, RecruitDialog, SwitchDialog } from "./callDialogs";
 import { confirmSwitch, END_CALL_FIRST, enterDemoCall, leaveDemoCall, staySwitch, type CallEntry, type CallState, type CallStep } from "./demoCallFlow";
-import { createDemoRoomDirectory, directCallRoom, groupChannelRoom, type GroupChannel, type RoomFormRecord } from "./demoRoomDirectory";
+import { createDemoRoomDirectory, directCallRoom, groupChannelRoom, shownRoom, type GroupChannel, type RoomFormRecord } from "./demoRoomDirectory";
 import { DemoRoomView } from "./demoRoomView";
 import { DemoRoomsFeed } from "./demoRoomsFeed";
 import { GameChoice } from "./gameChoice";
@@ -137,6 +137,8 @@ export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
   };
 
   const room = call?.room;
+  // What the header, the call bar and the dialogs show, in the language of this render.
+  const shown = room && shownRoom(room);
   const kind = room && roomKind(room.key);
   const recruitable = kind === "own" || kind === "group";
   const profileOf = (player: Persona) => openProfile(player.id);
@@ -197,7 +199,7 @@ export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
       case "switch":
         return (
           <SwitchDialog
-            title={room?.title ?? ""}
+            title={shown?.title ?? ""}
             confirm={() => apply(confirmSwitch(latest.current, voiceModuleOpen, effects))}
             stay={() => apply({ state: staySwitch(latest.current), toast: undefined })}
           />
@@ -233,7 +235,7 @@ export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
 
   const aboutDialog =
     dialog === "about" && room ? (
-      <RoomDetails room={room} close={() => setDialog("")} extra={kind === "own" ? <OpenToggle room={room} save={saveRoom} /> : undefined} />
+      <RoomDetails room={shown} close={() => setDialog("")} extra={kind === "own" ? <OpenToggle room={room} save={saveRoom} /> : undefined} />
     ) : null;
 
   const settingsControls = room ? (
@@ -256,10 +258,10 @@ export function useDemoLobby(inputs: DemoLobbyInputs): DemoLobby {
     homeFilters,
     createButton,
     roomHeader:
-      room && tab === "lobby" ? (
-        <RoomHeader room={room} about={() => setDialog("about")} fold={() => setTab("home")} editProfile={() => openProfile(OWN_PERSONA)} />
+      shown && tab === "lobby" ? (
+        <RoomHeader room={shown} about={() => setDialog("about")} fold={() => setTab("home")} editProfile={() => openProfile(OWN_PERSONA)} />
       ) : null,
-    callBar: room && tab !== "lobby" ? <ActiveCallBar title={room.title} back={() => setTab("lobby")} leave={leave} /> : null,
+    callBar: shown && tab !== "lobby" ? <ActiveCallBar title={shown.title} back={() => setTab("lobby")} leave={leave} /> : null,
     roomView: call ? (
       <div hidden={tab !== "lobby"}>
         <DemoRoomView

@@ -1,13 +1,16 @@
 import { sharedGames } from "../catalogue/sharedGames";
 import { OWN_PERSONA, personas, type Persona, type PersonaId, type PurposeId } from "../catalogue/personas";
 import { translate } from "../i18n";
-import { defaultRoomFilters, roomMatches, type DemoCall, type DemoRoom, type Votes } from "./rooms";
+import { defaultRoomFilters, roomKind, roomMatches, type DemoCall, type DemoRoom, type Votes } from "./rooms";
 
 /** A way into a call either yields the call or a message to show. */
 export type Outcome<T> = { ok: true; value: T } | { ok: false; message?: string };
 
 export const SPOT_TAKEN = "Место уже заняли";
 export const CHECK_ROOM_FORM = "Проверьте название и число мест";
+const VOICE_CHANNEL = "Голосовой канал";
+const PRIVATE_CALL = "Личный звонок";
+const DEMO = "Демо";
 
 export interface RoomFormRecord {
   title: string;
@@ -105,12 +108,13 @@ export function newDemoCall(room: DemoRoom, votes: Votes = {}): DemoCall {
   return { id: nextCallId++, room, votes };
 }
 
+// Rooms keep their texts in Russian, as written here; `shownRoom` translates them each time they are shown.
 function buildRoom(entry: DirectoryEntry): DemoRoom {
   return {
     key: entry.key,
     creator: entry.players[0],
-    title: translate(entry.title),
-    description: translate(entry.description),
+    title: entry.title,
+    description: entry.description,
     capacity: entry.capacity,
     purposes: [...entry.purposes],
     players: entry.players.map((id) => personas[id]),
@@ -190,7 +194,7 @@ export function groupChannelRoom(group: GroupChannel): DemoCall {
     creator: group.channel[0] ?? "lera",
     title: group.title,
     capacity: Math.max(4, group.channel.length + 2),
-    description: translate("Голосовой канал"),
+    description: VOICE_CHANNEL,
     purposes: [],
     players,
     open: false,
@@ -202,12 +206,23 @@ export function directCallRoom(persona: PersonaId): DemoCall {
   return newDemoCall({
     key: `direct-${persona}`,
     creator: "lera",
-    title: translate(personas[persona].name),
-    description: `${translate("Личный звонок")} · ${translate("Демо")}`,
+    title: personas[persona].name,
+    description: `${PRIVATE_CALL} · ${DEMO}`,
     capacity: 2,
     purposes: [],
     open: false,
     players: [personas[OWN_PERSONA], personas[persona]],
     tags: [],
   });
+}
+
+/**
+ * The room as the views show it, in the current language: the built-in rooms', groups' and personas'
+ * texts translated, an own room's words as the user typed them.
+ */
+export function shownRoom(room: DemoRoom): DemoRoom {
+  const kind = roomKind(room.key);
+  if (kind === "own") return room;
+  const description = kind === "direct" ? `${translate(PRIVATE_CALL)} · ${translate(DEMO)}` : translate(room.description);
+  return { ...room, title: translate(room.title), description };
 }

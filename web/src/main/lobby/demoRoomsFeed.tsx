@@ -4,7 +4,7 @@ import { demoRecentGames, gameName } from "../catalogue/games";
 import { GameIcon } from "../catalogue/gameViews";
 import { OWN_PERSONA, personas, type Persona } from "../catalogue/personas";
 import { translate } from "../i18n";
-import type { DemoRoomDirectory } from "./demoRoomDirectory";
+import { shownRoom, type DemoRoomDirectory } from "./demoRoomDirectory";
 import { frontIndex, pageRows, shownRooms } from "./feedRules";
 import { RoomCard } from "./roomCard";
 import { RoomCarousel } from "./roomCarousel";
@@ -60,7 +60,7 @@ export function DemoRoomsFeed(props: DemoRoomsFeedProps) {
   const [page, setPage] = useState(0);
   const [details, setDetails] = useState<string | undefined>(undefined);
 
-  const matching = shownRooms(current, directory.list(), filters);
+  const matching = shownRooms(current, directory.list(), filters).map(shownRoom);
   const interest = slots.interestMatching?.(matching, view === "table", () => setFront(0), () => profile(personas[OWN_PERSONA]));
   const rooms = interest?.rooms ?? matching;
   const recent = (slots.recentGames?.() ?? demoRecentGames).slice(0, 6);

@@ -90,14 +90,25 @@ function LineView({ line, group, remote, open }: { line: Line; group: boolean; r
   );
 }
 
-function dayBlocks(lines: readonly Line[]): Line[][] {
-  const blocks: Line[][] = [];
-  let key: string | undefined;
+interface DayBlock {
+  /** The day, and how many blocks of that day came before: it stays while the window of lines moves. */
+  key: string;
+  lines: Line[];
+}
+
+function dayBlocks(lines: readonly Line[]): DayBlock[] {
+  const blocks: DayBlock[] = [];
+  const seen = new Map<string, number>();
+  let day: string | undefined;
   for (const line of lines) {
-    const lineKey = dayKey(line.created);
-    if (lineKey !== key || blocks.length === 0) blocks.push([]);
-    key = lineKey;
-    blocks[blocks.length - 1].push(line);
+    const lineDay = dayKey(line.created);
+    if (lineDay !== day || blocks.length === 0) {
+      const before = seen.get(lineDay) ?? 0;
+      seen.set(lineDay, before + 1);
+      blocks.push({ key: `${lineDay}#${before}`, lines: [] });
+    }
+    day = lineDay;
+    blocks[blocks.length - 1].lines.push(line);
   }
   return blocks;
 }
@@ -120,8 +131,9 @@ function overlaps(a: DOMRect, b: DOMRect): boolean {
 }
 
 // Reports the others' unread lines that the user can actually see: enough of the line in view, the page
-// visible and focused, no dialog over it, pictures loaded, one report at a time.
-function useReadTracking(log: RefObject<HTMLDivElement | null>, unreadKey: string, onRead: MessageLogProps["onRead"], paused: boolean) {
+// visible and focused, no dialog over it, pictures loaded, one report at a time. The watch is built again
+// whenever the rendered lines change, so it never watches elements that are gone.
+function useReadTracking(log: RefObject<HTMLDivElement | null>, renderedKey: string, onRead: MessageLogProps["onRead"], paused: boolean) {
   const report = useRef(onRead);
   report.current = onRead;
   useEffect(() => {
@@ -161,7 +173,7 @@ function useReadTracking(log: RefObject<HTMLDivElement | null>, unreadKey: strin
       clearInterval(timer);
       observer.disconnect();
     };
-  }, [log, unreadKey, paused]);
+  }, [log, renderedKey, paused]);
 }
 
 export function MessageLog({ lines, group, label, remote, onRead, onOlder, empty }: MessageLogProps) {
@@ -224,11 +236,9 @@ export function MessageLog({ lines, group, label, remote, onRead, onOlder, empty
     setAtBottom(bottom);
   };
 
-  const unreadKey = shown
-    .filter((line) => !line.mine && !line.seen)
-    .map((line) => line.id)
-    .join(",");
-  useReadTracking(log, unreadKey, onRead, largePicture !== "");
+  // The rendered window (its ends and size, ids only grow) and the unread lines in it.
+  const unread = shown.filter((line) => !line.mine && !line.seen).map((line) => line.id);
+  useReadTracking(log, `${firstId}-${newest?.id}-${shown.length}:${unread.join(",")}`, onRead, largePicture !== "");
 
   return (
     <div class="logFrame">
@@ -241,9 +251,9 @@ export function MessageLog({ lines, group, label, remote, onRead, onOlder, empty
         {lines.length === 0
           ? empty
           : dayBlocks(shown).map((block) => (
-              <div class="dayBlock" key={`${dayKey(block[0].created)}-${block[0].id}`}>
-                <span class="dateTag">{dayLabel(block[0].created, now)}</span>
-                {block.map((line) => (
+              <div class="dayBlock" key={block.key}>
+                <span class="dateTag">{dayLabel(block.lines[0].created, now)}</span>
+                {block.lines.map((line) => (
                   <LineView key={line.id} line={line} group={group} remote={remote} open={setLargePicture} />
                 ))}
               </div>

@@ -115,10 +115,13 @@ export function PictureField({ field, label, pick }: { field: RefObject<HTMLInpu
 export function GroupPhotoControl({
   change,
   hasPhoto,
+  disabled = false,
   children,
 }: {
   change: (photo: string) => Promise<void>;
   hasPhoto: boolean;
+  /** Another action of the same group runs; a photo picked now would have nowhere to go. */
+  disabled?: boolean;
   children: ComponentChildren;
 }) {
   const field = useRef<HTMLInputElement>(null);
@@ -141,13 +144,13 @@ export function GroupPhotoControl({
   const deleteLabel = translate("Удалить фото группы");
   return (
     <>
-      <button type="button" class="plain changeBadge" aria-label={changeLabel} title={changeLabel} disabled={busy} onClick={() => field.current?.click()}>
+      <button type="button" class="plain changeBadge" aria-label={changeLabel} title={changeLabel} disabled={busy || disabled} onClick={() => field.current?.click()}>
         {children}
         <Camera aria-hidden="true" />
       </button>
       <PictureField field={field} label={translate("Фото группы")} pick={(file) => void run(async () => change(await prepareImage(file, true)))} />
       {hasPhoto && (
-        <button type="button" class="plain deleteBadge" aria-label={deleteLabel} title={deleteLabel} disabled={busy} onClick={() => void run(() => change(""))}>
+        <button type="button" class="plain deleteBadge" aria-label={deleteLabel} title={deleteLabel} disabled={busy || disabled} onClick={() => void run(() => change(""))}>
           <Trash2 aria-hidden="true" />
         </button>
       )}

@@ -205,7 +205,7 @@ function SettingsDialog({
       <div class="stack">
         <div class="topic">
           {thread.owner ? (
-            <GroupPhotoControl change={(photo) => run("avatar", { photo })} hasPhoto={thread.version !== ""}>
+            <GroupPhotoControl change={(photo) => run("avatar", { photo })} hasPhoto={thread.version !== ""} disabled={busy}>
               <LiveGroupBadge access={access} thread={thread} />
             </GroupPhotoControl>
           ) : (

@@ -9,6 +9,7 @@ import {
   type InviteDeps,
   type InviteFriend,
 } from "../../../src/main/invites/roomInvitesState";
+import { PageError, ServiceError } from "../../../src/main/service/serviceErrors";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -37,7 +38,6 @@ function harness(overrides: Partial<InviteDeps> = {}) {
     openChat: async (id) => {
       chats.push(id);
     },
-    failureText: (error) => (error instanceof Error ? error.message : "Не удалось отправить запрос."),
     translate: (text) => text,
     changed: () => {},
     ...overrides,
@@ -135,12 +135,18 @@ describe("issuing", () => {
     expect(invites.state).toMatchObject({ panel: "code", code: "NEWCODEAAAAA", busy: false });
   });
 
-  it("a refused issue shows the refusal", async () => {
+  it.each([
+    { name: "the service's refusal shows its message", failure: new ServiceError("gone"), status: "Ваше участие в комнате завершено." },
+    { name: "a refusal with a code the pages do not know", failure: new ServiceError("later"), status: "Нет связи с сервером. Повторите попытку." },
+    { name: "a connection that failed", failure: new TypeError("Failed to fetch"), status: "Не удалось отправить запрос." },
+    { name: "a page error that is no refusal", failure: new PageError("Лимит хранения исчерпан."), status: "Не удалось отправить запрос." },
+    { name: "something thrown that is no error", failure: "broken", status: "Не удалось отправить запрос." },
+  ])("a failed issue: $name", async ({ failure, status }) => {
     const { invites } = harness();
-    invites.configure({ issue: async () => Promise.reject(new Error("Ваше участие в комнате завершено.")), allowed: true, full: false }, "");
+    invites.configure({ issue: async () => Promise.reject(failure), allowed: true, full: false }, "");
     invites.openCode();
     await flush();
-    expect(invites.state).toMatchObject({ status: "Ваше участие в комнате завершено.", busy: false, code: undefined });
+    expect(invites.state).toMatchObject({ status, busy: false, code: undefined });
   });
 
   it("no code is issued where the dialog refuses", async () => {

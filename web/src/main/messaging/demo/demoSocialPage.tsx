@@ -2,7 +2,7 @@ import { useEffect, useState } from "preact/hooks";
 import { AudioLines, Ghost, Hash, Moon, Pickaxe, Plus, Settings, Sprout, Swords, type LucideIcon } from "lucide-preact";
 import { avatarUrl } from "../../../shared/avatar";
 import { personas, type PersonaId } from "../../catalogue/personas";
-import { translate } from "../../i18n";
+import { editedOrSource, translate } from "../../i18n";
 import { ModalDialog } from "../../components/modalDialog";
 import { StarScore } from "../../lobby/personBadges";
 import { usePersonMenu } from "../../lobby/personMenu";
@@ -85,14 +85,21 @@ function GroupBadge({ group, badges }: { group: DemoGroup; badges: Record<string
   );
 }
 
-async function changeGroupPhoto(groupKey: string, photo: string): Promise<void> {
+/** Points the group at a new photo, or at none; the previous picture goes only once nothing points at it. */
+export async function changeGroupPhoto(groupKey: string, photo: string): Promise<void> {
   const previous = readBadges()[groupKey] ?? "";
   if (photo === "") {
     writeBadge(groupKey, "");
   } else {
     const key = randomKey();
     await pictureStore(key, photo);
-    writeBadge(groupKey, key);
+    try {
+      writeBadge(groupKey, key);
+    } catch (error) {
+      // The group keeps its previous photo; the new picture would be left with nothing pointing at it.
+      await pictureStore(key, "").catch(() => undefined);
+      throw error;
+    }
   }
   if (previous) await pictureStore(previous, "").catch(() => undefined);
 }
@@ -156,7 +163,9 @@ function GroupDialog({
   saved: (key: string) => void;
 }) {
   const initial: PersonaId[] = group ? group.members : [OWN];
-  const [title, setTitle] = useState(group ? translate(group.title) : "");
+  // The name as the field first showed it: saved untouched, the group keeps its own title, which follows the language.
+  const [shownTitle] = useState(() => (group ? translate(group.title) : ""));
+  const [title, setTitle] = useState(shownTitle);
   const [ticked, setTicked] = useState<PersonaId[]>(initial);
   const [error, setError] = useState("");
   const toggle = (id: PersonaId) =>
@@ -167,7 +176,7 @@ function GroupDialog({
     const key = group?.key ?? randomKey();
     const members = [...initial.filter((id) => ticked.includes(id)), ...ticked.filter((id) => !initial.includes(id))];
     try {
-      saveGroupRecord({ key, title: trimmed, members });
+      saveGroupRecord({ key, title: group ? editedOrSource(title, shownTitle, group.title) : trimmed, members });
     } catch {
       setError(translate(SAVE_FAILED));
       return;
