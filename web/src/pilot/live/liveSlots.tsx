@@ -78,7 +78,7 @@ function useLiveDirectCalls({ access, idle, enterRoom, message }: DirectCallsInp
   };
 }
 
-export const liveSlots: Required<Pick<CallViewSlots, "LiveRoomsFeed" | "RoomVotes" | "RoomChat" | "InviteActions" | "useDirectCalls">> = {
+export const liveSlots: Required<CallViewSlots> = {
   LiveRoomsFeed: FeedSlot,
   RoomVotes: VotesSlot,
   RoomChat: ChatSlot,
