@@ -4,7 +4,7 @@ import type { ComponentType, VNode } from "preact";
 import type { ServiceAccess } from "../../main/service/serviceClient";
 import type { Person } from "../social/socialRecords";
 import type { LiveRoom } from "../session/records";
-import type { BrowseFilters, EnterTarget, RoomSession } from "../session/voiceSession";
+import type { BrowseFilters, EnterTarget, RoomSession } from "../session/sessionState";
 
 export type RoomAction = (action: string, body?: Record<string, unknown>) => Promise<boolean>;
 

@@ -12,7 +12,7 @@ import { LiveRingDialog } from "../calls/liveRingDialog";
 import { useDirectCalls } from "../calls/useDirectCalls";
 import { RoomChat } from "../chat/roomChat";
 import { LiveRoomsFeed } from "../feed/liveRoomsFeed";
-import type { RoomSession } from "../session/voiceSession";
+import type { RoomSession } from "../session/sessionState";
 import { RoomVotes } from "../votes/roomVotes";
 import "./live.css";
 
