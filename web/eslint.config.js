@@ -1,5 +1,6 @@
 import js from "@eslint/js";
 import compat from "eslint-plugin-compat";
+import { createNodeResolver, importX } from "eslint-plugin-import-x";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 import engine from "./scripts/engine-globals.mjs";
@@ -16,5 +17,15 @@ export default tseslint.config(
     ...compat.configs["flat/recommended"],
     plugins: { ...compat.configs["flat/recommended"].plugins, engine },
     rules: { ...compat.configs["flat/recommended"].rules, "engine/engine-globals": "error" },
+  },
+  // No import circle in the pages, type-only imports included: each folder depends one way.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    plugins: { "import-x": importX },
+    settings: {
+      "import-x/extensions": [".ts", ".tsx", ".js", ".mjs"],
+      "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js", ".mjs", ".json"] })],
+    },
+    rules: { "import-x/no-cycle": ["error", { includeTypes: true }] },
   },
 );

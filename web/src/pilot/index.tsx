@@ -10,14 +10,11 @@ import { PREFERENCE_DEFAULTS, roomViewOf, usePreference } from "../main/preferen
 import { useLocalProfile } from "../main/profile/profileRecord";
 import type { VoiceModuleProps } from "../load/voiceModuleProps";
 import { CallView, ModeLabel, RecruitDialog, SessionToast, SoundSettingsDialog, SwitchDialog, adultLabel } from "./call/callView";
-import { callViewSlots, type DirectCalls } from "./call/slots";
 import { useVoiceSession } from "./session/useVoiceSession";
 import { overlayRoster } from "./session/voiceSession";
+import { liveSlots } from "./live/liveSlots";
 import { LiveSocialPage } from "./social/liveSocialPage";
 import "./pilot.css";
-
-const NO_DIRECT_CALLS: DirectCalls = { ringing: false, ringDialog: null };
-const noDirectCalls = () => NO_DIRECT_CALLS;
 
 /** The voice module: entry, live feed and messaging, the call and its bar. */
 export function VoiceModule(props: VoiceModuleProps) {
@@ -35,7 +32,7 @@ export function VoiceModule(props: VoiceModuleProps) {
     savedProfile: saved,
     tableView: roomViewOf(view) === "table",
   });
-  const useDirectCalls = callViewSlots.useDirectCalls ?? noDirectCalls;
+  const { useDirectCalls, LiveRoomsFeed } = liveSlots;
   const direct = useDirectCalls({
     access: session.access,
     idle: session.access !== undefined && session.phase === "idle",
@@ -52,7 +49,6 @@ export function VoiceModule(props: VoiceModuleProps) {
   const live = mode === "live";
   const social = access !== undefined && (tab === "groups" || tab === "messages");
   const callBar = session.callBarShown;
-  const { LiveRoomsFeed } = callViewSlots;
   const busy = session.phase !== "idle" || direct.ringing;
 
   return (
@@ -107,7 +103,7 @@ export function VoiceModule(props: VoiceModuleProps) {
           </header>
         </>
       )}
-      {callBar && tab === "home" && (!live || !session.foldLive ? demoRoomsFeed : access && LiveRoomsFeed && (
+      {callBar && tab === "home" && (!live || !session.foldLive ? demoRoomsFeed : access && (
         <LiveRoomsFeed
           access={access}
           rooms={session.rooms.filter((entry) => entry.key !== room?.key)}
@@ -127,6 +123,7 @@ export function VoiceModule(props: VoiceModuleProps) {
       <SwitchDialog session={session} />
       <CallView
         session={session}
+        slots={liveSlots}
         mic={mic}
         sound={audio.sound}
         paused={paused}

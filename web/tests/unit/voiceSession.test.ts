@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ServiceError } from "../../src/main/service/serviceErrors";
-import { overlayRoster, ownDisplayName, pairPeerName, toastText, TEXTS, type ToastState } from "../../src/pilot/session/voiceSession";
+import { TEXTS } from "../../src/pilot/session/sessionTexts";
+import { toastText, type ToastState } from "../../src/pilot/session/sessionToast";
+import { overlayRoster, ownDisplayName, pairPeerName } from "../../src/pilot/session/voiceSession";
 import { CODE, ENDPOINT, grantReply, makeSession, refusal, roomReply, settle, track, type Harness } from "./voiceSessionDoubles";
 
 beforeEach(() => {

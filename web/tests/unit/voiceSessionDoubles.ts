@@ -3,7 +3,8 @@ import type { Grant, ServiceAccess } from "../../src/main/service/serviceClient"
 import { ServiceError } from "../../src/main/service/serviceErrors";
 import type { MediaEvent, MediaRoom, RemotePeer } from "../../src/pilot/session/mediaRoom";
 import type { Tab } from "../../src/main/shell/navigationBar";
-import { VoiceSession, type SessionEdges, type SessionInputs, type SessionSink, type VoiceMode } from "../../src/pilot/session/voiceSession";
+import type { SessionEdges, SessionInputs, SessionSink, VoiceMode } from "../../src/pilot/session/sessionState";
+import { VoiceSession } from "../../src/pilot/session/voiceSession";
 
 export const ENDPOINT = "http://127.0.0.1:4100/0123456789abcdef0123456789abcdef";
 export const CODE = "A1B2C3D4E5F60718293A4B5C6D7E8F90";

@@ -12,7 +12,7 @@ import { RoomForm } from "../../main/lobby/roomForm";
 import { EntryForm } from "../entryForm";
 import type { PageSession } from "../session/useVoiceSession";
 import { Controls, Seats } from "./seats";
-import { callViewSlots } from "./slots";
+import type { CallViewSlots } from "./slots";
 
 export function ModeLabel({ text }: { text: string }) {
   return (
@@ -36,9 +36,9 @@ export function recruitMinimum(seatCount: number, groupRoom: boolean, open: bool
   return Math.max(2, seatCount + (groupRoom && !open ? 1 : 0));
 }
 
-function CallHeader({ session, closeModule, editProfile }: { session: PageSession; closeModule: () => void; editProfile: () => void }) {
+function CallHeader({ session, slots, closeModule, editProfile }: { session: PageSession; slots: CallViewSlots; closeModule: () => void; editProfile: () => void }) {
   const room = session.room;
-  const { InviteActions } = callViewSlots;
+  const { InviteActions } = slots;
   const groupRoom = room?.group !== undefined;
   return (
     <header>
@@ -115,6 +115,7 @@ function CallHeader({ session, closeModule, editProfile }: { session: PageSessio
 
 export interface CallBodyProps {
   session: PageSession;
+  slots: CallViewSlots;
   mic: Microphone;
   sound: boolean;
   paused: boolean;
@@ -122,9 +123,9 @@ export interface CallBodyProps {
   editProfile: () => void;
 }
 
-function CallBody({ session, mic, sound, paused, ringing, editProfile }: CallBodyProps) {
+function CallBody({ session, slots, mic, sound, paused, ringing, editProfile }: CallBodyProps) {
   const room = session.room;
-  const { RoomChat, RoomVotes, LiveRoomsFeed } = callViewSlots;
+  const { RoomChat, RoomVotes, LiveRoomsFeed } = slots;
   if (session.connected && session.live && room) {
     const likes = room.players.filter((player) => player.id !== session.ownUid).flatMap((player) => session.profiles.get(player.id)?.likes ?? []);
     const roomAction = (action: string, body?: Record<string, unknown>) => session.roomAction(action, body);
@@ -191,7 +192,7 @@ function CallBody({ session, mic, sound, paused, ringing, editProfile }: CallBod
 export function CallView(props: CallBodyProps & { hidden: boolean; closeModule: () => void }) {
   return (
     <div class="callView" hidden={props.hidden}>
-      <CallHeader session={props.session} closeModule={props.closeModule} editProfile={props.editProfile} />
+      <CallHeader session={props.session} slots={props.slots} closeModule={props.closeModule} editProfile={props.editProfile} />
       <CallBody {...props} />
     </div>
   );

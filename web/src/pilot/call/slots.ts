@@ -1,11 +1,10 @@
 // Places in the call view that the live rooms feed, room votes and chat, direct calls and room invitations
-// fill. Each is empty until its piece is mounted here; an empty place draws nothing.
+// fill. The voice module's root fills them and hands them down; an empty place draws nothing.
 import type { ComponentType, VNode } from "preact";
 import type { ServiceAccess } from "../../main/service/serviceClient";
 import type { Person } from "../social/socialRecords";
 import type { LiveRoom } from "../session/records";
-import type { BrowseFilters, EnterTarget, RoomSession } from "../session/voiceSession";
-import { liveSlots } from "../live/liveSlots";
+import type { BrowseFilters, EnterTarget, RoomSession } from "../session/sessionState";
 
 export type RoomAction = (action: string, body?: Record<string, unknown>) => Promise<boolean>;
 
@@ -68,5 +67,3 @@ export interface CallViewSlots {
   /** A hook, called on every drawing of the module. */
   useDirectCalls?: (inputs: DirectCallsInputs) => DirectCalls;
 }
-
-export const callViewSlots: CallViewSlots = { ...liveSlots };

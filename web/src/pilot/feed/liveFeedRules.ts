@@ -1,7 +1,7 @@
 // The live feed's own rules: what it shows of the rooms the session hands in, and how its filters move.
 import type { PurposeId } from "../../main/catalogue/personas";
 import type { LiveRoom } from "../session/records";
-import { DEFAULT_FILTERS, type BrowseFilters } from "../session/voiceSession";
+import { DEFAULT_FILTERS, type BrowseFilters } from "../session/sessionState";
 
 /** {game (0 = all), capacity (0 = any), purpose (empty = any), page (0-based table page)}. */
 export type LiveFilters = BrowseFilters;

@@ -12,7 +12,7 @@ import { LiveRingDialog } from "../calls/liveRingDialog";
 import { useDirectCalls } from "../calls/useDirectCalls";
 import { RoomChat } from "../chat/roomChat";
 import { LiveRoomsFeed } from "../feed/liveRoomsFeed";
-import type { RoomSession } from "../session/voiceSession";
+import type { RoomSession } from "../session/sessionState";
 import { RoomVotes } from "../votes/roomVotes";
 import "./live.css";
 
@@ -78,7 +78,7 @@ function useLiveDirectCalls({ access, idle, enterRoom, message }: DirectCallsInp
   };
 }
 
-export const liveSlots: Required<Pick<CallViewSlots, "LiveRoomsFeed" | "RoomVotes" | "RoomChat" | "InviteActions" | "useDirectCalls">> = {
+export const liveSlots: Required<CallViewSlots> = {
   LiveRoomsFeed: FeedSlot,
   RoomVotes: VotesSlot,
   RoomChat: ChatSlot,

@@ -6,7 +6,8 @@ import { liveLogin, roomsRequest, voiceEndpoint } from "../../main/service/servi
 import { readWelcomeRecord } from "../../main/welcome/welcomeRecord";
 import { livekitMediaRoom } from "./mediaRoom";
 import { postTicket } from "./ticket";
-import { VoiceSession, type SessionEdges, type SessionInputs, type VoiceMode } from "./voiceSession";
+import type { SessionEdges, SessionInputs, VoiceMode } from "./sessionState";
+import { VoiceSession } from "./voiceSession";
 
 const browserEdges: SessionEdges<OutputSink> = {
   voiceEndpoint,
