@@ -248,17 +248,22 @@ test("a typed disallowed link goes out as the blocked text alone; one sent to us
   await screenshot("messaging-live-en");
 });
 
+// The voice module's messages tab, then the thread whose directory entry names the title.
+async function openLiveThread(title) {
+  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
+  await until(`(() => {
+    const thread = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes(${js(title)}));
+    thread?.click();
+    return !!thread;
+  })()`, `"${title}" in the directory`);
+}
+
 test("earlier lines shown by the earlier button are reported read once seen", async () => {
   const group = service.act("/social", lera.code, "create", { title: "Архив", people: [max.id] }).thread;
   for (let i = 1; i <= 70; i += 1) service.act("/social", max.code, "send", { thread: group, text: `архив ${i}`, nonce: `archive-${i}` });
   const first = service.store.threads.find((t) => t.id === group).posts[0].id;
   await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
-  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
-  await until(`(() => {
-    const archive = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes("Архив"));
-    archive?.click();
-    return !!archive;
-  })()`, "the archive group in the directory");
+  await openLiveThread("Архив");
   await until(`document.querySelectorAll(".pilot .history .line").length === 50`, "the first page of the history");
   await click(".pilot .history .previous");
   await until(`document.querySelectorAll(".pilot .history .line").length === 70`, "the earlier lines");
@@ -270,12 +275,7 @@ test("earlier lines shown by the earlier button are reported read once seen", as
 test("in the live group settings the photo waits while an admin change runs, as rename and admin do", async () => {
   await evaluate(`localStorage.setItem("morvast.language", "ru"); window.dispatchEvent(new Event("morvast:preferences"))`);
   service.act("/social", lera.code, "create", { title: "Настройки", people: [max.id] });
-  await evaluate(`document.querySelectorAll(".pilot nav button")[1].click()`);
-  await until(`(() => {
-    const group = [...document.querySelectorAll(".pilot .directory .threads button")].find((b) => b.textContent.includes("Настройки"));
-    group?.click();
-    return !!group;
-  })()`, "the new group in the directory");
+  await openLiveThread("Настройки");
   await click('.pilot .thread .topic button.round[aria-label="Настройки группы"]');
   await present("dialog[open] .changeBadge");
   service.hooks.add({ route: "/social", action: "admin", delayMs: 2500 });
