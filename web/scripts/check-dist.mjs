@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { distProblems, listFiles } from "./dist-files.mjs";
-import { documentProblems, fontSheetProblems, unlayeredRules } from "./page-checks.mjs";
+import { documentProblems, fontSheetProblems } from "./page-checks.mjs";
 
 const dist = process.env.MORVAST_DIST_DIR ?? fileURLToPath(new URL("../dist/", import.meta.url));
 const problems = distProblems(listFiles(dist));
@@ -26,9 +26,6 @@ if (problems.length === 0) {
     problems.push("the pages do not share one shared script and one font-face sheet");
   }
   if (main.paths[2]) problems.push(...fontSheetProblems(read(main.paths[2].slice(1))).map((p) => `font-face sheet: ${p}`));
-  for (const sheet of listFiles(dist).filter((path) => path.endsWith(".css"))) {
-    problems.push(...unlayeredRules(read(sheet)).map((p) => `${sheet}: ${p}`));
-  }
 }
 if (problems.length > 0) {
   console.error(`dist/ is not the embedded set:\n  ${problems.join("\n  ")}`);

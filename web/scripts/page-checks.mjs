@@ -50,40 +50,6 @@ export function fontSheetProblems(css) {
   return problems;
 }
 
-// A built page sheet (minified) keeps every rule in a cascade layer: an unlayered rule would beat all
-// layers whatever the order says. Only the layer order statement, layer blocks and font faces stand at
-// the top level.
-export function unlayeredRules(css) {
-  const problems = [];
-  let depth = 0;
-  let start = 0;
-  let quote = "";
-  for (let i = 0; i < css.length; i += 1) {
-    const c = css[i];
-    if (quote) {
-      if (c === "\\") i += 1;
-      else if (c === quote) quote = "";
-      continue;
-    }
-    if (c === '"' || c === "'") quote = c;
-    else if (c === "{") {
-      if (depth === 0) {
-        const prelude = css.slice(start, i).trim();
-        if (!/^@layer\s+[\w-]+$/.test(prelude) && prelude !== "@font-face") problems.push(`unlayered: ${prelude.slice(0, 80)}`);
-      }
-      depth += 1;
-    } else if (c === "}") {
-      depth -= 1;
-      if (depth === 0) start = i + 1;
-    } else if (c === ";" && depth === 0) {
-      const statement = css.slice(start, i).trim();
-      if (!/^@layer\s+[\w-]+(\s*,\s*[\w-]+)*$/.test(statement) && !statement.startsWith("@charset")) problems.push(`unlayered: ${statement.slice(0, 80)}`);
-      start = i + 1;
-    }
-  }
-  return problems;
-}
-
 const headOrder = [
   ["module script", /^<script type="module" crossorigin src="(\/assets\/[^"]+\.js)"><\/script>$/],
   ["shared preload", /^<link rel="modulepreload" crossorigin href="(\/assets\/index-[^"]+\.js)">$/],

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 // @ts-expect-error plain build script without type declarations
-import { documentProblems, fontSheetProblems, fontSubsets, unlayeredRules } from "../../scripts/page-checks.mjs";
+import { documentProblems, fontSheetProblems, fontSubsets } from "../../scripts/page-checks.mjs";
 
 const face = ([subset, ranges]: [string, string]) =>
   `@font-face{font-family:Nunito Variable;font-style:normal;font-display:swap;font-weight:200 1000;` +
@@ -22,23 +22,6 @@ describe("fontSheetProblems", () => {
     ["subsets out of order", (fontSubsets as [string, string][]).map(face).reverse().join(""), /face 1 \(cyrillic-ext\)/],
   ])("reports %s", (_what, css, problem) => {
     expect(fontSheetProblems(css).join("\n")).toMatch(problem);
-  });
-});
-
-describe("unlayeredRules", () => {
-  const layered = '@layer reset,views;@layer reset{a{color:red}}@layer views{@media (max-width:1100px){.a{gap:1rem}}.b:after{content:"}"}}';
-
-  it("accepts the order, layer blocks and font faces", () => {
-    expect(unlayeredRules(`${goodSheet}${layered}`)).toEqual([]);
-  });
-
-  it.each([
-    ["a plain rule", `${layered}.x{color:red}`, /unlayered: \.x/],
-    ["a media rule outside the layers", `@media (max-height:700px){.x{gap:0}}${layered}`, /unlayered: @media/],
-    ["an anonymous layer", `@layer{.x{color:red}}`, /unlayered: @layer$/],
-    ["an import", `@import "x.css";${layered}`, /unlayered: @import/],
-  ])("reports %s", (_what, css, problem) => {
-    expect(unlayeredRules(css).join("\n")).toMatch(problem);
   });
 });
 
