@@ -303,7 +303,7 @@ test("the main page's views hold their style table at every size", async () => {
     },
   ];
   const failures = await measureTable({ window, page, setTheme: actions.setTheme, states });
-  assert.equal(failures.join("\n"), "");
+  assert.ok(failures.length === 0, `${failures.length} rows do not hold:\n${failures.join("\n")}`);
 });
 
 test("pictures of a room, the rooms and the messages at the default and the smallest window", async () => {
