@@ -173,6 +173,25 @@ const groupsRows = [
   ["≤1150 voice channel buttons", "w <= 1150", ".voiceChannel button", "font-size", "=label"],
 ];
 
+const COMPACT = "h <= 860 || aspect >= 1.7";
+const editorRows = [
+  ["profile editor", "", "dialog.editorDialog", "width", "=min(54rem, 94vw)"],
+  ["profile editor", `!(${COMPACT})`, "dialog.editorDialog > section", "padding-top", "1.35rem"],
+  ["≤860 compact editor", COMPACT, "dialog.editorDialog > section", "padding-top", "0.95rem"],
+  ["≤860 compact editor", COMPACT, "dialog.editorDialog > section", "gap", "0.45rem"],
+  ["≤860 compact editor", COMPACT, "dialog.editorDialog > section", "max-height", "94vh"],
+  ["editor sections", `!(${COMPACT})`, ".editor", "gap", "0.78rem"],
+  ["≤860 editor sections", COMPACT, ".editor", "gap", "0.45rem"],
+  ["editor columns", `!(${COMPACT})`, ".editFields", "gap", "1.3rem"],
+  ["≤860 editor inner gaps", COMPACT, ".editFields", "gap", "0.5rem"],
+  ["identity picture", `!(${COMPACT})`, ".editor .identity img", "width", "3.4rem"],
+  ["≤860 identity picture", COMPACT, ".editor .identity img", "width", "2.75rem"],
+  ["≤860 pick buttons", COMPACT, ".editor .choices button", "padding-top", "0.27rem"],
+  ["≤860 text box", COMPACT, ".editor textarea", "height", "4.1rem"],
+  ["≤860 text box", COMPACT, ".editor textarea", "min-height", "3.6rem"],
+  ["pick lists", "", ".editor .choices", "max-height", "20rem"],
+];
+
 const lobbyRows = [
   ...frameRows,
   ["lobby", "", ".lobby", "top", "3.35rem"],
@@ -277,8 +296,19 @@ test("the main page's views hold their style table at every size", async () => {
       rows: groupsRows,
     },
     {
+      name: "profile editor",
+      enter: async () => {
+        await actions.click(".accountMenu button.account");
+        await actions.clickText(".accountOptions button", "Профиль");
+        await actions.present("dialog.editorDialog .editor .identity img");
+      },
+      rows: editorRows,
+    },
+    {
       name: "room",
       enter: async () => {
+        await actions.click('dialog[open] button[aria-label="Закрыть"]');
+        await actions.absent("dialog[open]");
         await nav("Комнаты");
         await actions.click(".carousel > article.room button.join");
         await actions.present(".lobby .faces .portrait");
