@@ -52,6 +52,17 @@ const MEASURE = `((rows) => {
   });
 })`;
 
+/** Pictures of the window at the default and the smallest size, for a person to look at. */
+export async function picturesAt(window, name) {
+  for (const size of [
+    { width: 1280, height: 760 },
+    { width: 980, height: 640 },
+  ]) {
+    await resizeWindow(window, size);
+    await window.screenshot(`${name}-${size.width}x${size.height}`);
+  }
+}
+
 /** What the page's frame is measured in: the root size, the viewport and the theme. */
 export async function frameOf(page) {
   return page.evaluate(`({

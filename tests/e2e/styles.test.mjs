@@ -9,7 +9,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, launch, openWelcomedPage, programWindow } from "./harness.mjs";
 import { pageActions } from "./pageActions.mjs";
-import { measureTable, resizeWindow } from "./styleTable.mjs";
+import { measureTable, picturesAt } from "./styleTable.mjs";
 
 const shots = join(process.env.MORVAST_E2E_OUTPUT, "screenshots", "styles");
 const CARD = "clamp(20rem, 30.3vw, 22.5rem)";
@@ -256,16 +256,6 @@ after(async () => {
 
 const nav = (label) => actions.click(`.app > nav button[aria-label="${label}"]`);
 
-async function pictures(name) {
-  for (const size of [
-    { width: 1280, height: 760 },
-    { width: 980, height: 640 },
-  ]) {
-    await resizeWindow(window, size);
-    await window.screenshot(`${name}-${size.width}x${size.height}`);
-  }
-}
-
 test("the main page's views hold their style table at every size", async () => {
   const states = [
     { name: "rooms", enter: async () => {}, rows: homeRows },
@@ -339,12 +329,12 @@ test("the main page's views hold their style table at every size", async () => {
 test("pictures of a room, the rooms and the messages at the default and the smallest window", async () => {
   await actions.click(".activeCall button.plain:first-child");
   await actions.present(".lobby .faces .portrait");
-  await pictures("room");
+  await picturesAt(window, "room");
   await actions.click(".lobby .controls button.coral");
   await actions.present(".carousel > article.room");
   await actions.absent(".activeCall");
-  await pictures("rooms");
+  await picturesAt(window, "rooms");
   await nav("Личные сообщения");
   await actions.present(".social .line");
-  await pictures("messages");
+  await picturesAt(window, "messages");
 });

@@ -10,7 +10,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, programWindow } from "./harness.mjs";
 import { startVoiceSide } from "./voiceSides.mjs";
-import { measureTable, resizeWindow } from "./styleTable.mjs";
+import { measureTable, picturesAt } from "./styleTable.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
@@ -227,13 +227,7 @@ test("the voice module's views hold their style table at every size", async () =
 });
 
 test("pictures of a live room with many seats at the default and the smallest window", async () => {
-  for (const size of [
-    { width: 1280, height: 760 },
-    { width: 980, height: 640 },
-  ]) {
-    await resizeWindow(window, size);
-    await window.screenshot(`live-room-${size.width}x${size.height}`);
-  }
+  await picturesAt(window, "live-room");
 });
 
 test("the pairing view holds its style table at every size", async () => {
