@@ -3,13 +3,15 @@
 // in the sheets' own terms (rem, vw, vh, #RRGGBB[AA]) or "=" and a length expression (min, max, clamp,
 // calc-like arithmetic, and label, caption, control for the frame's three text sizes), or one value per
 // theme ({ dark, light }). Rem goes through the root size the page has. A selector that matches nothing
-// fails its row; "::before" and "::after" read the pseudo-element, and a property "@bottomToNext" is the
-// distance between the bottoms of the element and the next one. An element inside an inert part (the
-// deck's neighbouring cards) is taken only when nothing else matches.
+// fails its row; "::before" and "::after" read the pseudo-element, a property "@bottomToNext" is the
+// distance between the bottoms of the element and the next one, and "@shareOfTable" the element's width
+// as a percentage of its table's. An element inside an inert part (the deck's neighbouring cards) is
+// taken only when nothing else matches. The first size is wide enough for the 17:10 rule alone.
 import { x11 } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
 
 export const SIZES = [
+  { width: 1560, height: 900 },
   { width: 1400, height: 880 },
   { width: 1280, height: 760 },
   { width: 1240, height: 730 },
@@ -47,6 +49,10 @@ const MEASURE = `((rows) => {
     if (property === "@bottomToNext") {
       const next = element.nextElementSibling;
       return next ? String(element.getBoundingClientRect().bottom - next.getBoundingClientRect().bottom) + "px" : null;
+    }
+    if (property === "@shareOfTable") {
+      const table = element.closest("table");
+      return table ? String((100 * element.getBoundingClientRect().width) / table.getBoundingClientRect().width) + "%" : null;
     }
     return getComputedStyle(element, pseudo ? "::" + pseudo : null).getPropertyValue(property).trim();
   });

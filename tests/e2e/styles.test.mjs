@@ -122,6 +122,7 @@ const tableRows = [
   ["row actions", "w > 1100", ".rowActions button.gold", "font-size", "=label"],
   ["≤1100 row actions", "w <= 1100", ".rowActions button.gold", "font-size", "=caption"],
   ["≤1100 first row action", "w <= 1100", ".rowActions button:first-child", "padding", "0.52rem 0.46rem"],
+  ["≤1120 fourth column", "w <= 1120", ".listings th:nth-child(4)", "@shareOfTable", "13%"],
   ["head row", "", ".listings th", "background-color", { dark: "#302932", light: "#f0e9ee" }],
 ];
 
@@ -225,6 +226,7 @@ const lobbyRows = [
   ["vote rows", "h > 760", ".votes .gameRow:not(.missing)", "height", "1.46rem"],
   ["≤760 vote rows", "h <= 760", ".votes .gameRow:not(.missing)", "height", "1.38rem"],
   ["≤760 section titles", "h <= 760", ".votes .sectionTitle", "height", "1.72rem"],
+  ["≤760 section titles", "h <= 760", ".votes .sectionTitle", "margin", "0.21rem 0px 0.14rem"],
   ["vote radio", "", '.gameRow input[type="radio"]', "width", "0.8rem"],
   ["vote rows radius", "", ".votes .gameRow", "border-top-left-radius", "0.56rem"],
 ];
