@@ -3,10 +3,11 @@
 // in the sheets' own terms (rem, vw, vh, #RRGGBB[AA]) or "=" and a length expression (min, max, clamp,
 // calc-like arithmetic, and label, caption, control for the frame's three text sizes), or one value per
 // theme ({ dark, light }). Rem goes through the root size the page has. A selector that matches nothing
-// fails its row; "::before" and "::after" read the pseudo-element, a property "@bottomToNext" is the
-// distance between the bottoms of the element and the next one, and "@shareOfTable" the element's width
-// as a percentage of its table's. An element inside an inert part (the deck's neighbouring cards) is
-// taken only when nothing else matches. The first size is wide enough for the 17:10 rule alone.
+// fails its row; "::before" and "::after" read the pseudo-element. Three properties are measured, not
+// read: "@bottomToNext", the distance between the bottoms of the element and the next one;
+// "@shareOfTable", the element's width as a percentage of its table's; "@shift", its transform's move as
+// percentages of its own box. An element inside an inert part (the deck's neighbouring cards) is taken
+// only when nothing else matches. The first size is wide enough for the 17:10 rule alone.
 import { x11 } from "./harness.mjs";
 import { waitFor } from "./cdp.mjs";
 
@@ -49,6 +50,12 @@ const MEASURE = `((rows) => {
     if (property === "@bottomToNext") {
       const next = element.nextElementSibling;
       return next ? String(element.getBoundingClientRect().bottom - next.getBoundingClientRect().bottom) + "px" : null;
+    }
+    if (property === "@shift") {
+      const move = new DOMMatrix(getComputedStyle(element).transform);
+      const box = element.getBoundingClientRect();
+      // The engine snaps the move to its layout unit: whole percentages are what the sheet can mean.
+      return Math.round((100 * move.m41) / box.width) + "% " + Math.round((100 * move.m42) / box.height) + "%";
     }
     if (property === "@shareOfTable") {
       const table = element.closest("table");

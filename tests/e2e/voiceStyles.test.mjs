@@ -129,6 +129,8 @@ const manyRows = [
   ["many seats without captions", "", ".seats.many .seat > p", "display", "none"],
   ["many-seat tags", "h > 720", ".seats.many .levelTag", "padding", "0.15rem 0.45rem"],
   ["≤720 many-seat tags", "h <= 720", ".seats.many .levelTag", "padding", "0.2rem 0.35rem"],
+  ["many-seat tags pushed out", "h > 720", ".seats.many .levelTag", "@shift", "28% -28%"],
+  ["≤720 many-seat tags pushed out less", "h <= 720", ".seats.many .levelTag", "@shift", "15% -15%"],
 ];
 
 const pairRows = [
