@@ -83,12 +83,12 @@ Result<void> register_commands(host::Dispatcher& dispatcher) {
                        return window_action(*call.window, action.value());
                      }));
   if (!window) return window;
-  return dispatcher.add(
-      "open_legal", host::opening_command([](const bridge::Call& call) -> Result<std::string> {
-        const auto topic = bridge::arg_text(call, "topic");
-        if (!topic) return topic.error();
-        return legal_page_url(settings::kMakerSite, topic.value());
-      }));
+  return dispatcher.add("open_legal",
+                        host::opening_command([](const bridge::Call& call) -> Result<std::string> {
+                          const auto topic = bridge::arg_text(call, "topic");
+                          if (!topic) return topic.error();
+                          return legal_page_url(settings::kMakerSite, topic.value());
+                        }));
 }
 
 }  // namespace morvast_app::app_commands

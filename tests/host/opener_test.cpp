@@ -43,11 +43,10 @@ struct VerdictCase {
 };
 
 void PrintTo(const VerdictCase& row, std::ostream* out) {
-  table_rows::print_row(
-      out, row.name,
-      {{"how", row.end ? static_cast<int>(row.end->how) : -1},
-       {"code", row.end ? row.end->code : 0},
-       {"error", row.error ? row.error : "(none)"}});
+  table_rows::print_row(out, row.name,
+                        {{"how", row.end ? static_cast<int>(row.end->how) : -1},
+                         {"code", row.end ? row.end->code : 0},
+                         {"error", row.error ? row.error : "(none)"}});
 }
 
 class OpenerVerdict : public ::testing::TestWithParam<VerdictCase> {};
@@ -156,8 +155,8 @@ TEST(ChildProcess, StartsWithOnlyTheStandardDescriptors) {
   int leaky[2];
   ASSERT_EQ(pipe(leaky), 0);
   const auto listing = scratch("child-fds");
-  auto child = ChildProcess::start(
-      "/bin/sh", {"-c", "ls /proc/$$/fd > '" + listing.string() + "'"}, kPlainEnvironment);
+  auto child = ChildProcess::start("/bin/sh", {"-c", "ls /proc/$$/fd > '" + listing.string() + "'"},
+                                   kPlainEnvironment);
   ASSERT_TRUE(child.ok()) << child.error();
   const auto end = child.value().wait_for(5s);
   close(leaky[0]);
@@ -208,11 +207,11 @@ TEST(ChildProcess, StartsDetachedWithDefaultSignalsAndOnlyTheEnvironmentItIsGive
   pid_t child_pid = -1;
   {
     const OurSignals ours;
-    auto child = ChildProcess::start("/bin/sh",
-                                     {"-c", "cat /proc/$$/stat /proc/$$/status > '" +
-                                                state.string() + "'; env > '" +
-                                                environment.string() + "'"},
-                                     {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"});
+    auto child =
+        ChildProcess::start("/bin/sh",
+                            {"-c", "cat /proc/$$/stat /proc/$$/status > '" + state.string() +
+                                       "'; env > '" + environment.string() + "'"},
+                            {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"});
     ASSERT_TRUE(child.ok()) << child.error();
     child_pid = child.value().pid();
     end = child.value().wait_for(5s);

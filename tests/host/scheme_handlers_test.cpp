@@ -36,10 +36,9 @@ struct HandlerCase {
 };
 
 void PrintTo(const HandlerCase& row, std::ostream* out) {
-  table_rows::print_row(out, row.name,
-                        {{"lists", row.lists.size()},
-                         {"entries", row.entries.size()},
-                         {"expected", row.expected}});
+  table_rows::print_row(
+      out, row.name,
+      {{"lists", row.lists.size()}, {"entries", row.entries.size()}, {"expected", row.expected}});
 }
 
 std::vector<HandlerCase> cases() {
@@ -143,12 +142,13 @@ struct FolderCase {
 };
 
 void PrintTo(const FolderCase& row, std::ostream* out) {
-  table_rows::print_row(out, row.name, {{"planted", row.planted.size()}, {"expected", row.expected}});
+  table_rows::print_row(out, row.name,
+                        {{"planted", row.planted.size()}, {"expected", row.expected}});
 }
 
 fs::path plant(const std::string& what, const std::vector<Planted>& planted) {
-  const fs::path root = fs::temp_directory_path() / ("morvast-xdg-" + what + "-" +
-                                                     std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("morvast-xdg-" + what + "-" + std::to_string(getpid()));
   fs::remove_all(root);
   for (const std::string folder : {"data/applications", "system/applications", "config"}) {
     fs::create_directories(root / folder);
@@ -188,17 +188,18 @@ Environment xdg_environment(const fs::path& root) {
 // capabilities that override them are per thread on Linux).
 template <class Lookup>
 auto as_a_plain_user(Lookup lookup) {
-  return std::async(std::launch::async, [&lookup] {
-           __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-           __user_cap_data_struct data[2]{};
-           if (syscall(SYS_capget, &header, data) == 0) {
-             for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-               data[capability / 32].effective &= ~(1u << (capability % 32));
-             }
-             syscall(SYS_capset, &header, data);
-           }
-           return lookup();
-         })
+  return std::async(std::launch::async,
+                    [&lookup] {
+                      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                      __user_cap_data_struct data[2]{};
+                      if (syscall(SYS_capget, &header, data) == 0) {
+                        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                          data[capability / 32].effective &= ~(1u << (capability % 32));
+                        }
+                        syscall(SYS_capset, &header, data);
+                      }
+                      return lookup();
+                    })
       .get();
 }
 
@@ -270,11 +271,11 @@ long peak_resident_kib() {
 
 // A planted 256 MiB entry and list are skipped by their size: the lookup reads neither.
 TEST(SchemeHandlerFolders, HugeFilesCostNoMemory) {
-  const fs::path root = plant(
-      "huge", {{"data/applications/huge.desktop", entry_text("x-scheme-handler/steam;"),
-                fs::perms::none, k256MiB},
-               {"config/mimeapps.list", "[Default Applications]\n", fs::perms::none, k256MiB},
-               {"system/applications/steam.desktop", entry_text("x-scheme-handler/steam;")}});
+  const fs::path root =
+      plant("huge", {{"data/applications/huge.desktop", entry_text("x-scheme-handler/steam;"),
+                      fs::perms::none, k256MiB},
+                     {"config/mimeapps.list", "[Default Applications]\n", fs::perms::none, k256MiB},
+                     {"system/applications/steam.desktop", entry_text("x-scheme-handler/steam;")}});
   const Environment environment = xdg_environment(root);
   const long before = peak_resident_kib();
   const auto started = std::chrono::steady_clock::now();

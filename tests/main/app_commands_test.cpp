@@ -155,7 +155,8 @@ class AppCommandsTest : public ::testing::Test {
     call.window = std::move(window);
     call.respond = [&answer](CommandResult result) { answer.emplace(std::move(result)); };
     EXPECT_TRUE(dispatcher.dispatch(app, std::move(call)));
-    EXPECT_TRUE(answer.has_value()) << "answered before dispatch returns (the fake opener answers at once)";
+    EXPECT_TRUE(answer.has_value())
+        << "answered before dispatch returns (the fake opener answers at once)";
     return answer ? *answer : CommandResult(Error{"no answer"});
   }
 

@@ -73,10 +73,10 @@ TEST_F(SteamCommandsTest, OpeningCommandsReadTheirArguments) {
 
 TEST_F(SteamCommandsTest, AFailedOpeningAnswersTheOpenersMessageAndTheChatItsOwnText) {
   app.url_opener.fail_with("Failed to open URL: no handler");
-  for (const auto& [name, args] : std::vector<std::pair<std::string, Json>>{
-           {"open_store", {{"appId", 570}}},
-           {"open_profile", {{"path", "id/lera"}}},
-           {"steam_privacy", Json::object()}}) {
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, Json>>{{"open_store", {{"appId", 570}}},
+                                                 {"open_profile", {{"path", "id/lera"}}},
+                                                 {"steam_privacy", Json::object()}}) {
     const CommandResult result = call(name, args);
     ASSERT_FALSE(result) << name;
     EXPECT_EQ(result.error(), "Failed to open URL: no handler") << name;

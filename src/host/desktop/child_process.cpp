@@ -53,8 +53,8 @@ int detach(posix_spawnattr_t* attributes) {
     return failure;
   }
   if (const int failure = posix_spawnattr_setsigmask(attributes, &none); failure) return failure;
-  return posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF |
-                                                  POSIX_SPAWN_SETSIGMASK);
+  return posix_spawnattr_setflags(
+      attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& words) {
