@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { startDisplay, launch, openMainPage, processState } from "./harness.mjs";
 import { waitFor, withinLimit } from "./cdp.mjs";
 import { pageActions } from "./pageActions.mjs";
@@ -27,20 +27,26 @@ async function openStore(appId, on = { program, invoke }) {
   return answer;
 }
 
-// Resolves once `pid` is gone; fails when it stays a zombie (ended, never reaped) for a second.
+// The state letter of a process, or none once it is gone.
+function stateOf(pid) {
+  try {
+    return readProcess(pid).state;
+  } catch {
+    return undefined;
+  }
+}
+
+// Resolves once `pid` is gone; fails as soon as it has been a zombie (ended, never reaped) for a
+// second.
 async function reaped(pid) {
+  const deadline = Date.now() + 15000;
   let zombieSince;
-  await waitFor(
-    () => {
-      if (!existsSync(`/proc/${pid}/stat`)) return true;
-      const { state } = readProcess(pid);
-      if (state !== "Z") return false;
-      zombieSince ??= Date.now();
-      if (Date.now() - zombieSince > 1000) throw new Error(`opener ${pid} left as a zombie`);
-      return false;
-    },
-    { timeout: 15000, interval: 50, what: `opener ${pid} to end and be reaped` },
-  );
+  for (let state = stateOf(pid); state !== undefined; state = stateOf(pid)) {
+    if (state === "Z") zombieSince ??= Date.now();
+    assert.ok(zombieSince === undefined || Date.now() - zombieSince < 1000, `opener ${pid} left as a zombie`);
+    assert.ok(Date.now() < deadline, `opener ${pid} never ended`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 before(async () => {
@@ -129,7 +135,8 @@ test("a hang-up to the program's process group leaves the browser it opened runn
     assert.equal(readProcess(own.child.pid).group, own.child.pid);
     process.kill(-own.child.pid, "SIGHUP");
     await withinLimit(own.exited, 15000, "the program's end after SIGHUP");
-    assert.equal(readProcess(opener).state === "Z", false);
+    const state = stateOf(opener);
+    assert.ok(state !== undefined && state !== "Z", `the opener lives on (state ${state})`);
     process.kill(-opener, "SIGKILL");
   } finally {
     await own.stop();
