@@ -13,6 +13,7 @@ const executable = process.env.MORVAST_PROGRAM;
 const STORE = (appId) => `https://store.steampowered.com/app/${appId}/`;
 const SIGPIPE_BIT = 1n << 12n;
 const SIGCHLD_BIT = 1n << 16n;
+const STANDARD_SIGNALS = (1n << 31n) - 1n;
 let display;
 let program;
 let page;
@@ -75,7 +76,9 @@ test("the opener starts detached: its own session and group, default signals, th
   assert.equal(opener.group, opener.pid);
   assert.notEqual(opener.session, ours.session);
   assert.notEqual(opener.group, ours.group);
-  assert.equal(opener.ignored & SIGPIPE_BIT, 0n, "SIGPIPE at its default");
+  assert.equal(ours.ignored & SIGPIPE_BIT, SIGPIPE_BIT, "the engine ignores SIGPIPE");
+  // Signals 32 and 33 are the C library's own, which no signal set can name.
+  assert.equal(opener.ignored & STANDARD_SIGNALS, 0n, "every standard signal at its default");
   assert.equal(opener.blocked, 0n, "no signal blocked");
 
   const environment = program.openerEnvironment();

@@ -232,7 +232,8 @@ TEST(ChildProcess, StartsDetachedWithDefaultSignalsAndOnlyTheEnvironmentItIsGive
   EXPECT_EQ(group, child_pid);
   EXPECT_NE(session, getsid(0));
   EXPECT_NE(group, getpgrp());
-  EXPECT_EQ(mask_of(text, "SigIgn") & (1ull << (SIGPIPE - 1)), 0u) << "SIGPIPE at its default";
+  EXPECT_EQ(mask_of(text, "SigIgn") & ((1ull << 31) - 1), 0u)
+      << "the standard signals at their defaults";
   EXPECT_EQ(mask_of(text, "SigBlk"), 0u) << "no signal blocked";
 
   const std::string variables = read_all(environment);
