@@ -137,7 +137,8 @@ test("a hang-up to the program's process group leaves the browser it opened runn
     const opener = own.openerProcess().pid;
     assert.equal(readProcess(own.child.pid).group, own.child.pid);
     process.kill(-own.child.pid, "SIGHUP");
-    await withinLimit(own.exited, 15000, "the program's end after SIGHUP");
+    const ended = await withinLimit(own.exited, 15000, "the program's end after SIGHUP");
+    assert.deepEqual(ended, { code: 0, signal: null }, "a close with an opener still running");
     const state = stateOf(opener);
     assert.ok(state !== undefined && state !== "Z", `the opener lives on (state ${state})`);
     process.kill(-opener, "SIGKILL");
