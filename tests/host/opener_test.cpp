@@ -42,9 +42,22 @@ struct VerdictCase {
   const char* error;  // none: success
 };
 
+const char* how_text(const std::optional<ChildEnd>& end) {
+  if (!end) return "running";
+  switch (end->how) {
+    case How::exited:
+      return "exited";
+    case How::signalled:
+      return "signalled";
+    case How::unknown:
+      return "unknown";
+  }
+  return "?";
+}
+
 void PrintTo(const VerdictCase& row, std::ostream* out) {
   table_rows::print_row(out, row.name,
-                        {{"how", row.end ? static_cast<int>(row.end->how) : -1},
+                        {{"end", how_text(row.end)},
                          {"code", row.end ? row.end->code : 0},
                          {"error", row.error ? row.error : "(none)"}});
 }
