@@ -33,6 +33,20 @@ Command async_command(std::function<void(App&, bridge::Call)> body) {
   return Command{Command::Runs::async, std::move(body)};
 }
 
+Command opening_command(std::function<Result<std::string>(const bridge::Call&)> address,
+                        std::optional<std::string> failure) {
+  return Command{Command::Runs::sync, [address = std::move(address), failure = std::move(failure)](
+                                          App& app, bridge::Call call) {
+                   const Result<std::string> url = address(call);
+                   if (!url) return call.respond(url.error());
+                   app.opener().open_url(url.value(), [respond = std::move(call.respond),
+                                                       failure](Result<void> opened) {
+                     if (opened) return respond(Json(nullptr));
+                     respond(Error{failure.value_or(opened.error())});
+                   });
+                 }};
+}
+
 Result<void> Dispatcher::add(std::string name, Command command) {
   const auto [it, inserted] = commands_.emplace(name, std::move(command));
   if (!inserted) return Error{"command " + name + " registered twice"};

@@ -3,6 +3,7 @@
 // async commands as tasks on the task runtime. Each subsystem adds its commands through
 // `<subsystem>::register_commands(host::Dispatcher&)`.
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -23,6 +24,11 @@ struct Command {
 Command sync_command(std::function<CommandResult(App&, const bridge::Call&)> body);
 // An async command whose body answers through call.respond when it ends.
 Command async_command(std::function<void(App&, bridge::Call)> body);
+// A command that opens the address its body builds from the arguments (or fails with the body's
+// error). It returns without waiting for the opener; the page has its answer when the opener has
+// one: null, or the opener's message unless `failure` stands in for every one.
+Command opening_command(std::function<Result<std::string>(const bridge::Call&)> address,
+                        std::optional<std::string> failure = std::nullopt);
 
 class Dispatcher {
  public:

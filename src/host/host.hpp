@@ -2,6 +2,7 @@
 // The desktop host as the program sees it: windows, page channels, URL opening, managed state.
 // The Qt WebEngine implementation lives in qt/; tests use their own fakes of these interfaces.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,8 +91,12 @@ struct WebviewWindowSpec {
 // Opens addresses with the system's default handler.
 class UrlOpener {
  public:
+  // Called once with the outcome, on any thread.
+  using Done = std::function<void(Result<void>)>;
+
   virtual ~UrlOpener() = default;
-  virtual Result<void> open_url(const std::string& url) = 0;
+  // Returns at once, without waiting for the handler: `done` hears whether it took the address.
+  virtual void open_url(const std::string& url, Done done) = 0;
 };
 
 // Values registered once per type and shared with commands and hooks for the host's lifetime.

@@ -66,18 +66,11 @@ CommandResult window_action(host::Window& window, std::string_view action_text) 
   return Json(maximized.value());
 }
 
-std::optional<std::string> legal_page_url(std::string_view site, std::string_view topic) {
+Result<std::string> legal_page_url(std::string_view site, std::string_view topic) {
   for (const auto known : kLegalTopics) {
     if (known == topic) return std::string(site) + "/" + std::string(topic);
   }
-  return std::nullopt;
-}
-
-CommandResult open_legal(host::UrlOpener& opener, std::string_view site, std::string_view topic) {
-  const auto url = legal_page_url(site, topic);
-  if (!url) return Error{"Invalid page"};
-  if (auto opened = opener.open_url(*url); !opened) return opened.error();
-  return Json(nullptr);
+  return Error{"Invalid page"};
 }
 
 Result<void> register_commands(host::Dispatcher& dispatcher) {
@@ -90,13 +83,12 @@ Result<void> register_commands(host::Dispatcher& dispatcher) {
                        return window_action(*call.window, action.value());
                      }));
   if (!window) return window;
-  return dispatcher.add(
-      "open_legal",
-      host::sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
-        const auto topic = bridge::arg_text(call, "topic");
-        if (!topic) return topic.error();
-        return open_legal(app.opener(), settings::kMakerSite, topic.value());
-      }));
+  return dispatcher.add("open_legal",
+                        host::opening_command([](const bridge::Call& call) -> Result<std::string> {
+                          const auto topic = bridge::arg_text(call, "topic");
+                          if (!topic) return topic.error();
+                          return legal_page_url(settings::kMakerSite, topic.value());
+                        }));
 }
 
 }  // namespace morvast_app::app_commands

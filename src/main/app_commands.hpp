@@ -1,6 +1,5 @@
 #pragma once
 // The window and legal commands, and their registration.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +11,8 @@ namespace morvast_app::app_commands {
 // Acts on the calling window; only "main" may. Answers the maximised state (false for "close").
 CommandResult window_action(host::Window& window, std::string_view action);
 
-// The address of a legal page on the maker's site, or nothing for an unknown topic.
-std::optional<std::string> legal_page_url(std::string_view site, std::string_view topic);
-
-// Opens a legal page with the system's default handler.
-CommandResult open_legal(host::UrlOpener& opener, std::string_view site, std::string_view topic);
+// The address of a legal page on the maker's site; "Invalid page" for an unknown topic.
+Result<std::string> legal_page_url(std::string_view site, std::string_view topic);
 
 // Registers window_action and open_legal.
 Result<void> register_commands(host::Dispatcher& dispatcher);

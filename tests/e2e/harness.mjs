@@ -157,6 +157,23 @@ export async function stopProcess(child, exited, name) {
   return withinLimit(exited, STOP_GRACE, `the end of ${name} (pid ${child.pid}) after SIGTERM and SIGKILL`);
 }
 
+// A process's id, process group, session and parent, and the signals it ignores and blocks, from
+// its /proc stat line followed by its status text.
+export function processState(text) {
+  const stat = text.slice(0, text.indexOf("\n"));
+  const afterName = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const mask = (name) => BigInt(`0x${new RegExp(`^${name}:\\s*([0-9a-f]+)$`, "m").exec(text)[1]}`);
+  return {
+    pid: Number(stat.slice(0, stat.indexOf(" "))),
+    state: afterName[0],
+    parent: Number(afterName[1]),
+    group: Number(afterName[2]),
+    session: Number(afterName[3]),
+    ignored: mask("SigIgn"),
+    blocked: mask("SigBlk"),
+  };
+}
+
 // The private folders made here go when the test file's process ends.
 const madeHomes = new Set();
 process.on("exit", () => {
@@ -177,8 +194,11 @@ export async function launch(executable, { display, args = [], waitForPage = tru
   const openerFds = join(home, "opener-fds.txt");
   const openerStatus = join(home, "opener-status");
   const openerHold = join(home, "opener-hold");
-  // Records the address and the descriptors it was started with (ls's own listing descriptor
-  // among them), then ends with the status the test set, after the hold the test set.
+  const openerProcess = join(home, "opener-process");
+  const openerEnvironment = join(home, "opener-environment");
+  // Records the address, the descriptors it was started with (ls's own listing descriptor among
+  // them), its process's state and its environment, then ends with the status the test set,
+  // after the hold the test set.
   writeFileSync(
     join(bin, "xdg-open"),
     `#!/bin/sh
@@ -187,6 +207,8 @@ hold=0
 [ -f "${openerStatus}" ] && read -r status < "${openerStatus}"
 [ -f "${openerHold}" ] && read -r hold < "${openerHold}"
 ls -l /proc/self/fd > "${openerFds}"
+cat /proc/$$/stat /proc/$$/status > "${openerProcess}"
+env -0 > "${openerEnvironment}"
 printf '%s\\n' "$*" >> "${openedLog}"
 [ "$hold" = 0 ] || sleep "$hold"
 exit "$status"
@@ -227,6 +249,16 @@ exit "$status"
         .map((line) => / (\d+) -> (.*)$/.exec(line))
         .filter((found) => found && !/^\/proc\/\d+\/fd$/.test(found[2]))
         .map((found) => Number(found[1])),
+    // The last opener's process: its id, process group, session, and the signals it ignores and
+    // blocks (bit masks).
+    openerProcess: () => processState(readFileSync(openerProcess, "utf8")),
+    openerEnvironment: () =>
+      Object.fromEntries(
+        readFileSync(openerEnvironment, "utf8")
+          .split("\0")
+          .filter(Boolean)
+          .map((entry) => [entry.slice(0, entry.indexOf("=")), entry.slice(entry.indexOf("=") + 1)]),
+      ),
     // How the stand-in ends from now on: its exit status, and seconds it keeps running first.
     setOpener: ({ status = 0, hold = 0 } = {}) => {
       writeFileSync(openerStatus, String(status));

@@ -151,5 +151,39 @@ TEST_F(DispatcherTest, ANameRegisteredTwiceIsRefused) {
   EXPECT_EQ(ran, std::vector<std::uint32_t>{7}) << "the first registration stays";
 }
 
+// An opening command answers when the opener has an outcome, not before; other commands answer
+// meanwhile, and the outcome maps to null, the opener's message or the command's own text.
+TEST_F(DispatcherTest, AnOpeningCommandAnswersWhenTheOpenerDoes) {
+  const auto address = [](const bridge::Call& call) -> Result<std::string> {
+    const auto app_id = bridge::arg_u32(call, "appId");
+    if (!app_id) return app_id.error();
+    return "https://example.com/app/" + std::to_string(app_id.value()) + "/";
+  };
+  ASSERT_TRUE(dispatcher.add("open_app", opening_command(address)).ok());
+  ASSERT_TRUE(dispatcher.add("open_chat", opening_command(address, "Unavailable")).ok());
+
+  app.url_opener.hold();
+  EXPECT_TRUE(dispatcher.dispatch(app, call("open_app", {{"appId", 1}})));
+  EXPECT_TRUE(dispatcher.dispatch(app, call("open_chat", {{"appId", 2}})));
+  EXPECT_TRUE(dispatcher.dispatch(app, call("open_store", {{"appId", 3}})));
+  ASSERT_EQ(answers.size(), 1u) << "only the command that does not open has answered";
+  EXPECT_EQ(answers[0].value(), Json(nullptr));
+
+  app.url_opener.release(Error{"Failed to open URL: no program"});
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1].error(), "Failed to open URL: no program");
+  EXPECT_EQ(answers[2].error(), "Unavailable");
+
+  EXPECT_TRUE(dispatcher.dispatch(app, call("open_app", {{"appId", 4}})));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[3].value(), Json(nullptr));
+  EXPECT_TRUE(dispatcher.dispatch(app, call("open_app", {{"appId", "4"}})));
+  ASSERT_EQ(answers.size(), 5u);
+  EXPECT_NE(answers[4].error().find("`appId`"), std::string::npos) << answers[4].error();
+  EXPECT_EQ(app.url_opener.opened(),
+            (std::vector<std::string>{"https://example.com/app/1/", "https://example.com/app/2/",
+                                      "https://example.com/app/4/"}));
+}
+
 }  // namespace
 }  // namespace morvast_app::host

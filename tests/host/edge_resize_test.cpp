@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include "support/table_rows.hpp"
 
 namespace morvast_app::host::qt {
 namespace {
@@ -16,6 +19,15 @@ struct EdgeCase {
   Qt::Edges edges;
   std::optional<Qt::CursorShape> cursor;
 };
+
+void PrintTo(const EdgeCase& row, std::ostream* out) {
+  std::ostringstream at;
+  at << row.at.x() << ',' << row.at.y();
+  table_rows::print_row(out, row.name,
+                        {{"at", at.str()},
+                         {"edges", static_cast<int>(row.edges)},
+                         {"cursor", row.cursor ? static_cast<int>(*row.cursor) : -1}});
+}
 
 class ResizeEdges : public ::testing::TestWithParam<EdgeCase> {};
 

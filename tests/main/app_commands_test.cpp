@@ -10,7 +10,6 @@ namespace {
 
 using fakes::FakeApp;
 using fakes::FakeWindow;
-using fakes::RecordingOpener;
 using Ops = std::vector<std::string>;
 
 TEST(WindowAction, EachActionPerformsItsOperationAndAnswersTheMaximisedState) {
@@ -123,36 +122,24 @@ TEST(WindowAction, MaximizeWithAnUnreadableStateMaximises) {
   EXPECT_EQ(window.operations(), Ops{"maximize"});
 }
 
-TEST(OpenLegal, OpensTheFourTopicsOnTheMakersSite) {
+TEST(OpenLegal, TheFourTopicsAreOnTheMakersSite) {
   const std::string site(settings::kMakerSite);
   for (const std::string topic : {"terms", "privacy", "en/terms.html", "en/privacy.html"}) {
-    RecordingOpener opener;
-    const auto answer = open_legal(opener, site, topic);
-    ASSERT_TRUE(answer.ok()) << answer.error();
-    EXPECT_EQ(answer.value(), Json(nullptr));
-    EXPECT_EQ(opener.opened(), std::vector<std::string>{site + "/" + topic});
+    const auto url = legal_page_url(site, topic);
+    ASSERT_TRUE(url.ok()) << url.error();
+    EXPECT_EQ(url.value(), site + "/" + topic);
   }
 }
 
-TEST(OpenLegal, AnyOtherTopicIsAnInvalidPageAndOpensNothing) {
+TEST(OpenLegal, AnyOtherTopicIsAnInvalidPage) {
   for (const std::string topic : {"Terms", "PRIVACY", "terms ", " terms", "en/terms", "en/privacy",
                                   "/terms", "/en/terms.html", "terms.html", "en/Terms.html", "",
                                   "../terms", "terms?x=1", "https://evil.example/terms"}) {
     SCOPED_TRACE("'" + topic + "'");
-    RecordingOpener opener;
-    const auto answer = open_legal(opener, "https://morvast.app", topic);
-    ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error(), "Invalid page");
-    EXPECT_TRUE(opener.opened().empty());
+    const auto url = legal_page_url("https://morvast.app", topic);
+    ASSERT_FALSE(url.ok());
+    EXPECT_EQ(url.error(), "Invalid page");
   }
-}
-
-TEST(OpenLegal, TheOpenersFailureTextIsTheAnswer) {
-  RecordingOpener opener;
-  opener.fail_with("Failed to open URL");
-  const auto answer = open_legal(opener, "https://morvast.app", "privacy");
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error(), "Failed to open URL");
 }
 
 // Through the dispatcher, as a page reaches them.
@@ -168,7 +155,8 @@ class AppCommandsTest : public ::testing::Test {
     call.window = std::move(window);
     call.respond = [&answer](CommandResult result) { answer.emplace(std::move(result)); };
     EXPECT_TRUE(dispatcher.dispatch(app, std::move(call)));
-    EXPECT_TRUE(answer.has_value()) << "sync commands answer before dispatch returns";
+    EXPECT_TRUE(answer.has_value())
+        << "answered before dispatch returns (the fake opener answers at once)";
     return answer ? *answer : CommandResult(Error{"no answer"});
   }
 
@@ -180,8 +168,20 @@ class AppCommandsTest : public ::testing::Test {
 TEST_F(AppCommandsTest, OpenLegalUsesTheMakersSiteSetting) {
   const auto answer = dispatch("open_legal", {{"topic", "en/privacy.html"}}, nullptr);
   ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), Json(nullptr));
   EXPECT_EQ(app.url_opener.opened(),
             std::vector<std::string>{std::string(settings::kMakerSite) + "/en/privacy.html"});
+}
+
+TEST_F(AppCommandsTest, OpenLegalAnswersTheOpenersFailureOrAnInvalidPage) {
+  app.url_opener.fail_with("Failed to open URL");
+  const auto failed = dispatch("open_legal", {{"topic", "privacy"}}, nullptr);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "Failed to open URL");
+  const auto invalid = dispatch("open_legal", {{"topic", "../terms"}}, nullptr);
+  ASSERT_FALSE(invalid.ok());
+  EXPECT_EQ(invalid.error(), "Invalid page");
+  EXPECT_EQ(app.url_opener.opened().size(), 1u) << "the invalid page opened nothing";
 }
 
 TEST_F(AppCommandsTest, ArgumentsOfTheWrongTypeRunNothing) {

@@ -71,6 +71,32 @@ TEST_F(SteamCommandsTest, OpeningCommandsReadTheirArguments) {
                                       base + "/my/edit/settings/"}));
 }
 
+TEST_F(SteamCommandsTest, AFailedOpeningAnswersTheOpenersMessageAndTheChatItsOwnText) {
+  app.url_opener.fail_with("Failed to open URL: no handler");
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, Json>>{{"open_store", {{"appId", 570}}},
+                                                 {"open_profile", {{"path", "id/lera"}}},
+                                                 {"steam_privacy", Json::object()}}) {
+    const CommandResult result = call(name, args);
+    ASSERT_FALSE(result) << name;
+    EXPECT_EQ(result.error(), "Failed to open URL: no handler") << name;
+  }
+  for (const char* message : {"Failed to open URL: no handler for steam", ""}) {
+    app.url_opener.fail_with(message);
+    const CommandResult chat = call("steam_chat", {{"id", "76561197960287930"}});
+    ASSERT_FALSE(chat);
+    EXPECT_EQ(chat.error(), "Steam unavailable");
+  }
+  EXPECT_EQ(app.url_opener.opened().size(), 5u);
+}
+
+TEST_F(SteamCommandsTest, InvalidIdsOpenNothing) {
+  const CommandResult chat = call("steam_chat", {{"id", "7656119796028793"}});
+  ASSERT_FALSE(chat);
+  EXPECT_EQ(chat.error(), "Invalid SteamID");
+  EXPECT_TRUE(app.url_opener.opened().empty());
+}
+
 struct BadArguments {
   std::string command;
   Json args;

@@ -153,11 +153,16 @@ class FakeWindow final : public host::Window {
 
 class RecordingOpener final : public host::UrlOpener {
  public:
-  Result<void> open_url(const std::string& url) override {
-    const std::lock_guard lock(mutex_);
+  void open_url(const std::string& url, Done done) override {
+    std::unique_lock lock(mutex_);
     opened_.push_back(url);
-    if (failure_) return Error{*failure_};
-    return {};
+    if (holding_) {
+      held_.push_back(std::move(done));
+      return;
+    }
+    const Result<void> outcome = failure_ ? Result<void>(Error{*failure_}) : Result<void>();
+    lock.unlock();
+    done(outcome);
   }
   std::vector<std::string> opened() const {
     const std::lock_guard lock(mutex_);
@@ -168,11 +173,27 @@ class RecordingOpener final : public host::UrlOpener {
     const std::lock_guard lock(mutex_);
     failure_ = std::move(failure);
   }
+  // While held, openings get no outcome: release() answers them, as a slow handler would.
+  void hold() {
+    const std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  void release(const Result<void>& outcome) {
+    std::vector<Done> held;
+    {
+      const std::lock_guard lock(mutex_);
+      holding_ = false;
+      held.swap(held_);
+    }
+    for (Done& done : held) done(outcome);
+  }
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> opened_;
   std::optional<std::string> failure_;
+  bool holding_ = false;
+  std::vector<Done> held_;
 };
 
 // Finds the windows added to it or built by it; builds each window with kBuiltHandle.

@@ -1,5 +1,7 @@
 #include "host/desktop/opener_verdict.hpp"
 
+#include <cstring>
+
 #include "base/ascii.hpp"
 
 namespace morvast_app::host::desktop {
@@ -29,12 +31,19 @@ bool needs_registered_handler(std::string_view scheme) {
 }
 
 Result<void> opener_verdict(const std::string& url, const std::optional<ChildEnd>& end) {
-  if (!end || (end->exited && end->code == 0)) return {};
+  if (!end) return {};
   const std::string prefix = "Failed to open URL " + url + ": ";
-  if (!end->exited)
-    return Error{prefix + "xdg-open was ended by signal " + std::to_string(end->code)};
-  return Error{prefix + "xdg-open ended with status " + std::to_string(end->code) +
-               status_meaning(end->code)};
+  switch (end->how) {
+    case ChildEnd::How::exited:
+      if (end->code == 0) return {};
+      return Error{prefix + "xdg-open ended with status " + std::to_string(end->code) +
+                   status_meaning(end->code)};
+    case ChildEnd::How::signalled:
+      return Error{prefix + "xdg-open was ended by signal " + std::to_string(end->code)};
+    case ChildEnd::How::unknown:
+      break;
+  }
+  return Error{prefix + "how xdg-open ended cannot be read (" + std::strerror(end->code) + ")"};
 }
 
 Error no_handler_for(const std::string& url, std::string_view scheme) {

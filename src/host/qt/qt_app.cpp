@@ -99,7 +99,8 @@ class HostPage final : public QWebEnginePage {
     const QUrl url = request.requestedUrl();
     static const QStringList external = {"http", "https", "mailto", "tel"};
     if (!request.isUserInitiated() || !external.contains(url.scheme())) return;
-    (void)opener_.open_url(url.toString(QUrl::FullyEncoded).toStdString());
+    // A link has no one to tell of a failure.
+    opener_.open_url(url.toString(QUrl::FullyEncoded).toStdString(), [](Result<void>) {});
   }
 
   UrlOpener& opener_;

@@ -1,17 +1,46 @@
 #include "host/qt/url_opener.hpp"
 
-#include <algorithm>
-#include <chrono>
+#include <exception>
+#include <optional>
+#include <utility>
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "host/desktop/child_process.hpp"
 #include "host/desktop/opener_verdict.hpp"
 #include "host/desktop/scheme_handlers.hpp"
 
 namespace morvast_app::host::qt {
+namespace {
+
+struct Opened {
+  Result<void> verdict;
+  std::optional<desktop::ChildProcess> still_running;
+};
+
+Opened open_with_xdg_open(const std::string& url, const std::string& scheme,
+                          const desktop::Environment& environment) {
+  // Without a program for the scheme, xdg-open would hand the address to a browser, which then
+  // stays open showing an error page: that is no success to report.
+  if (desktop::needs_registered_handler(scheme) &&
+      !desktop::has_scheme_handler(scheme, environment)) {
+    return {desktop::no_handler_for(url, scheme), std::nullopt};
+  }
+  const QString handler = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (handler.isEmpty()) return {Error{"Failed to open URL " + url + ": xdg-open not found"}, {}};
+  auto started = desktop::ChildProcess::start(handler.toStdString(), {url}, environment.entries);
+  if (!started) return {Error{"Failed to open URL " + url + ": " + started.error()}, {}};
+  desktop::ChildProcess opener = std::move(started).value();
+  const auto end = opener.wait_for(desktop::kOpenerWait);
+  Opened opened{desktop::opener_verdict(url, end), std::nullopt};
+  if (!end) opened.still_running.emplace(std::move(opener));
+  return opened;
+}
+
+}  // namespace
 
 Result<void> check_openable(const std::string& url) {
   const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
@@ -22,36 +51,27 @@ Result<void> check_openable(const std::string& url) {
   return {};
 }
 
-Result<void> DesktopUrlOpener::open_url(const std::string& url) {
-  if (auto checked = check_openable(url); !checked) return checked;
-  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
-    return open_with_xdg_open(url, parsed.scheme().toStdString());
-  }
-  if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
-    return Error{"Failed to open URL " + url};
-  }
-  return {};
-}
+DesktopUrlOpener::DesktopUrlOpener()
+    : environment_(desktop::for_started_programs(desktop::Environment::current())) {}
 
-Result<void> DesktopUrlOpener::open_with_xdg_open(const std::string& url,
-                                                  const std::string& scheme) {
-  std::erase_if(running_, [](desktop::ChildProcess& opener) {
-    return opener.wait_for(std::chrono::milliseconds(0)).has_value();
-  });
-  // Without a program for the scheme, xdg-open would hand the address to a browser, which then
-  // stays open showing an error page: that is no success to report.
-  if (desktop::needs_registered_handler(scheme) && !desktop::has_scheme_handler(scheme)) {
-    return desktop::no_handler_for(url, scheme);
+void DesktopUrlOpener::open_url(const std::string& url, Done done) {
+  if (auto checked = check_openable(url); !checked) return done(checked);
+  const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+    if (!QDesktopServices::openUrl(parsed)) return done(Error{"Failed to open URL " + url});
+    return done({});
   }
-  const QString handler = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (handler.isEmpty()) return Error{"Failed to open URL " + url + ": xdg-open not found"};
-  auto started = desktop::ChildProcess::start(handler.toStdString(), {url});
-  if (!started) return Error{"Failed to open URL " + url + ": " + started.error()};
-  desktop::ChildProcess opener = std::move(started).value();
-  const auto end = opener.wait_for(desktop::kOpenerWait);
-  if (!end) running_.push_back(std::move(opener));
-  return desktop::opener_verdict(url, end);
+  thread_.post([this, url, scheme = parsed.scheme().toStdString(),
+                done = std::move(done)]() -> std::optional<desktop::ChildProcess> {
+    try {
+      Opened opened = open_with_xdg_open(url, scheme, environment_);
+      done(std::move(opened.verdict));
+      return std::move(opened.still_running);
+    } catch (const std::exception& error) {
+      done(Error{"Failed to open URL " + url + ": " + error.what()});
+      return std::nullopt;
+    }
+  });
 }
 
 }  // namespace morvast_app::host::qt

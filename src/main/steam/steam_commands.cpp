@@ -13,37 +13,38 @@ namespace {
 
 using host::async_command;
 using host::Command;
-using host::sync_command;
 using Threads = std::shared_ptr<FetchThreads>;
 
 Command open_store_command(const SteamSites& sites) {
-  return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
+  return host::opening_command([sites](const bridge::Call& call) -> Result<std::string> {
     const auto app_id = bridge::arg_u32(call, "appId");
     if (!app_id) return app_id.error();
-    return open_store(app.opener(), sites, app_id.value());
+    return store_page_url(sites, app_id.value());
   });
 }
 
 Command open_profile_command(const SteamSites& sites) {
-  return sync_command([sites](host::App& app, const bridge::Call& call) -> CommandResult {
+  return host::opening_command([sites](const bridge::Call& call) -> Result<std::string> {
     const auto path = bridge::arg_text(call, "path");
     if (!path) return path.error();
-    return open_profile(app.opener(), sites, path.value());
+    return profile_page_url(sites, path.value());
   });
 }
 
+// The opener's own message is dropped: the page hears only that the client is not there.
 Command steam_chat_command() {
-  return sync_command([](host::App& app, const bridge::Call& call) -> CommandResult {
-    const auto id = bridge::arg_text(call, "id");
-    if (!id) return id.error();
-    return steam_chat(app.opener(), id.value());
-  });
+  return host::opening_command(
+      [](const bridge::Call& call) -> Result<std::string> {
+        const auto id = bridge::arg_text(call, "id");
+        if (!id) return id.error();
+        return chat_link(id.value());
+      },
+      std::string(kUnavailable));
 }
 
 Command steam_privacy_command(const SteamSites& sites) {
-  return sync_command([sites](host::App& app, const bridge::Call&) -> CommandResult {
-    return steam_privacy(app.opener(), sites);
-  });
+  return host::opening_command(
+      [sites](const bridge::Call&) -> Result<std::string> { return privacy_settings_url(sites); });
 }
 
 Command game_preview_command(const SteamSites& sites, const Threads& threads) {
