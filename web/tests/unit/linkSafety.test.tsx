@@ -65,6 +65,8 @@ describe("isBlockedWord", () => {
     ["a variation selector before the dot", "example\u{E0100}.com"],
     ["a combining mark after the dot", "example.\u0301com"],
     ["a zero-width space before the dot", "example\u200b.com"],
+    ["a soft hyphen before the dot", "example\u00ad.com"],
+    ["a Cyrillic combining mark after the dot", "пример.\u0483рф"],
     ["a dot in round brackets", "example(.)com"],
     ["a dot in curly brackets", "example{.}com"],
     ["the word dot in round brackets", "example(dot)com"],

@@ -83,8 +83,12 @@ const rejectPattern =
 const hiddenCharacters = /[\p{Cf}\p{Default_Ignorable_Code_Point}\p{M}\u034f\ufe00-\ufe0f]/gu;
 const otherDots = /[\u3002\uff61\u2024]/g;
 
+// Most words are ASCII, Latin or Cyrillic letters, among which no character hides and no other dot stands.
+const nothingHidden = /^[\0-\xac\xae-\u02ff\u0370-\u0482\u048a-\u052f]*$/;
+
 export function detectionForm(word: string): string {
-  return word.normalize("NFKC").toLowerCase().replace(hiddenCharacters, "").replace(otherDots, ".");
+  const folded = word.normalize("NFKC").toLowerCase();
+  return nothingHidden.test(folded) ? folded : folded.replace(hiddenCharacters, "").replace(otherDots, ".");
 }
 
 // Most words hold neither a digit nor a bracket; they need no look for a number host or a curly dot.
