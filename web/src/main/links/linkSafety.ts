@@ -9,6 +9,17 @@ const signalPattern =
 // Dots disguised in curly brackets, and the word dot in round or curly ones.
 const bracketedDots = /\{\.\}|\(dot\)|\{dot\}/;
 
+// Closing marks that end a sentence or a bracket around a word.
+const closers = new Set(")\"'»”>],.!?;:");
+
+/** The text without its closing marks at the end; walked back from there, as a pattern anchored at the end
+ * would take time quadratic in a long run of them. */
+function withoutClosers(text: string): string {
+  let end = text.length;
+  while (end > 0 && closers.has(text[end - 1])) end--;
+  return text.slice(0, end);
+}
+
 // A host written as numbers, the way a browser reads one: up to four parts split by dots (one trailing dot
 // allowed), each decimal, octal (a leading zero) or hex (0x), and not glued to a letter or a digit.
 const numberHost = /(?<![\p{L}\p{N}_.])(?:0x[0-9a-f]*|[0-9]+)(?:\.(?:0x[0-9a-f]*|[0-9]+))*\.?(?![\p{L}\p{N}_.])/gu;
@@ -16,10 +27,13 @@ const numberHost = /(?<![\p{L}\p{N}_.])(?:0x[0-9a-f]*|[0-9]+)(?:\.(?:0x[0-9a-f]*
 // or a fragment (a browser takes a backslash for a slash). A closing "?" or "." is punctuation, not a query.
 const addressTail = /^(?::([0-9]*))?(?:[/\\?#]|$)/;
 const FIRST_BLOCK = 2 ** 24;
-// What every number address below shows, cheap to look for: four dotted parts; a hex part, eight digits or
-// more, a last part of three digits or a leading zero, with a port, path, query or fragment after; or a port
-// followed by any of those.
-const numberHostHint = /(?:0x|[0-9]{8}|\.[0-9]{3}|0[0-7])[0-9a-fx.]*[:/\\?#]|[0-9.]:[0-9]*[/\\?#]|[0-9][0-9a-fx]*\.[0-9a-fx]+\.[0-9a-fx]+\.[0-9]/;
+// What every number address below shows, cheap to look for and each in time linear in the word: four dotted
+// parts from the start of a run; or a port, path, query or fragment right after a host's last character
+// together with one of the spellings below (a hex part, eight digits, a last part of three, a leading
+// zero) or a port followed by a path.
+const fourPartsHint = /(?<![0-9a-fx])[0-9][0-9a-fx]*\.[0-9a-fx]+\.[0-9a-fx]+\.[0-9]/;
+const tailHint = /[0-9a-fx.][:/\\?#]/;
+const spellingHint = /0x|[0-9]{8}|\.[0-9]{3}|(?<![0-9])0[0-7]|:[0-9]+[/\\?#]/;
 
 function partValue(part: string): number {
   if (part.startsWith("0x")) return part.length === 2 ? 0 : parseInt(part.slice(2), 16);
@@ -47,8 +61,7 @@ function spelledAsAddress(parts: string[], values: number[]): boolean {
 }
 
 /** Whether a port, and anything of a path, follows a number host; undefined when no address goes on so. */
-function tailOf(rest: string): { port: boolean; path: boolean } | undefined {
-  const tail = rest.replace(trailingClosers, "");
+function tailOf(tail: string): { port: boolean; path: boolean } | undefined {
   const match = addressTail.exec(tail);
   if (!match || Number(match[1] ?? 0) > 65535) return undefined;
   const portLength = match[1] === undefined ? 0 : match[1].length + 1;
@@ -59,14 +72,16 @@ function tailOf(rest: string): { port: boolean; path: boolean } | undefined {
 // anything of an address after it; a short dotted decimal ("4.99", "1.20.1", "2.5") reads as a price, version
 // or score and counts only with both a port and a path, which none of those has ("127.1:8080/admin").
 function isNumberAddress(word: string): boolean {
-  if (!numberHostHint.test(word)) return false;
+  if (!fourPartsHint.test(word) && !(tailHint.test(word) && spellingHint.test(word))) return false;
+  const end = withoutClosers(word).length;
   numberHost.lastIndex = 0;
   for (let match = numberHost.exec(word); match !== null; match = numberHost.exec(word)) {
     const parts = match[0].replace(/\.$/, "").split(".");
     const values = ipv4Values(parts);
     if (!values) continue;
     if (values.length === 4) return true;
-    const tail = tailOf(word.slice(match.index + match[0].length));
+    const hostEnd = match.index + match[0].length;
+    const tail = tailOf(word.slice(hostEnd, Math.max(hostEnd, end)));
     if (!tail) continue;
     if (spelledAsAddress(parts, values) ? tail.port || tail.path : values.length > 1 && tail.port && tail.path) return true;
   }
@@ -101,13 +116,12 @@ function looksLikeLink(word: string): boolean {
 }
 
 const leadingOpeners = /^[("'«“<[]+/;
-const trailingClosers = /[)"'»”>\],.!?;:]+$/;
 const printableAscii = /^[\x21-\x7e]+$/;
 
 /** True when the word is a link, or looks like one, that may not be sent. */
 export function isBlockedWord(word: string): boolean {
   if (!looksLikeLink(word)) return false;
-  const bare = word.replace(leadingOpeners, "").replace(trailingClosers, "");
+  const bare = withoutClosers(word.replace(leadingOpeners, ""));
   if (!printableAscii.test(bare)) return true;
   const address = bare.toLowerCase().replace(/^https:\/\//, "");
   const slash = address.indexOf("/");
