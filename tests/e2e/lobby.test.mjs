@@ -132,23 +132,27 @@ test("a room's title follows the language in the header and the call bar, and ba
   await titleFollowsLanguage({ ru: "Хорроры на вечер", en: "Horror night" }, "ru", "en", "horror");
 });
 
-test("the chat shows ratios, versions and builds as written, and blocks a number address in both languages", async () => {
+test("the chat shows ratios, versions, prices and builds as written, and blocks a number address in both languages", async () => {
   await click(".carousel > article.room button.join");
   await textIs("header .roomTitle h2", "Хорроры на вечер");
-  const everyday = "Картинка 2.35:1 или 2.5:1, клиент v1.2:3, сборка 10.0.19045.3693";
-  for (const text of [everyday, "127.1:8080/admin", "2130706433/admin"]) {
+  const everyday = "Картинка 2.35:1 или 2.5:1, клиент v1.2:3, Minecraft 1.20.1/Forge за 4.99/мес, сборка 10.0.19045.3693";
+  const addresses = ["127.1:8080/admin", "2130706433/admin", "0x7f.1?x"];
+  for (const text of [everyday, ...addresses]) {
     await fill(".lobby .chat form input", text);
     await click(".lobby .chat form button[type=submit]");
   }
-  const wanted = ["Лера " + everyday, "Лера Ссылка заблокирована", "Лера Ссылка заблокирована"];
+  const wanted = ["Лера " + everyday, ...addresses.map(() => "Лера Ссылка заблокирована")];
   await until(
-    `JSON.stringify([...document.querySelectorAll(".lobby .chat .log > p:not(.roomNote)")].slice(-3).map((p) => p.textContent)) === ${JSON.stringify(JSON.stringify(wanted))}`,
-    "the three lines",
+    `JSON.stringify([...document.querySelectorAll(".lobby .chat .log > p:not(.roomNote)")].slice(-${wanted.length}).map((p) => p.textContent)) === ${JSON.stringify(JSON.stringify(wanted))}`,
+    "the lines",
   );
   await screenshot("chat-numbers-ru");
   await setLanguage("en");
-  await until(`[...document.querySelectorAll(".lobby .chat .log > p:not(.roomNote)")].slice(-2).every((p) => p.textContent === "Lera Link blocked")`, "the blocked lines in English");
-  assert.equal((await chatLines()).at(-3), `Lera ${everyday}`);
+  await until(
+    `[...document.querySelectorAll(".lobby .chat .log > p:not(.roomNote)")].slice(-${addresses.length}).every((p) => p.textContent === "Lera Link blocked")`,
+    "the blocked lines in English",
+  );
+  assert.equal((await chatLines()).at(-wanted.length), `Lera ${everyday}`);
   await screenshot("chat-numbers-en");
   await setLanguage("ru");
   await click(".lobby .controls button.coral");

@@ -144,17 +144,18 @@ const socialRows = [
   ["message avatar", "", ".line .portrait", "width", "1.88rem"],
   ["message avatar", "", ".line .portrait", "height", "1.88rem"],
   ["avatar level with the bubble's bottom", "", ".line:not(.mine) .portrait", "@bottomToNext", "0px"],
-  ["bubble", "", ".line:not(.mine) > div", "padding", "0.48rem 0.78rem"],
-  ["bubble sharp corner", "", ".line:not(.mine) > div", "border-bottom-left-radius", "0.22rem"],
-  ["bubble", "", ".line:not(.mine) > div", "background-color", { dark: "#302932", light: "#f0e9ee" }],
+  ["bubble", "", ".line:not(.mine) .bubble", "padding", "0.48rem 0.78rem"],
+  ["bubble width", "", ".line:not(.mine) .bubble", "max-width", "77%"],
+  ["bubble sharp corner", "", ".line:not(.mine) .bubble", "border-bottom-left-radius", "0.22rem"],
+  ["bubble", "", ".line:not(.mine) .bubble", "background-color", { dark: "#302932", light: "#f0e9ee" }],
   ["message time", "", ".line time", "font-size", "0.63rem"],
 ];
 
 const messagesRows = [
   ...socialRows,
   ["thread rows' pictures", "", ".social .threads .portrait", "width", "2.57rem"],
-  ["own bubble", "", ".line.mine > div", "background-color", { dark: "#58412f", light: "#ffedbd" }],
-  ["own bubble sharp corner", "", ".line.mine > div", "border-bottom-right-radius", "0.22rem"],
+  ["own bubble", "", ".line.mine .bubble", "background-color", { dark: "#58412f", light: "#ffedbd" }],
+  ["own bubble sharp corner", "", ".line.mine .bubble", "border-bottom-right-radius", "0.22rem"],
 ];
 
 const groupsRows = [

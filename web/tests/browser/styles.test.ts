@@ -131,6 +131,30 @@ describe("frame height", () => {
   });
 });
 
+// Two breakpoints set a value for a plain browser only: under the window bar the bar's own value holds.
+describe("breakpoints without and under the window bar", () => {
+  const frame = '<div class="app"><div class="lobby"></div><div class="home"><div class="carousel"><article class="room"></article></div></div></div>';
+  const lobby = { selector: ".lobby", property: "top" };
+  const card = { selector: ".carousel > .room", property: "height" };
+  it.each([
+    { name: "the lobby's top above 760 px", bar: false, height: 800, ...lobby, px: (rem: number) => 3.95 * rem },
+    { name: "the lobby's top at 760 px or less", bar: false, height: 750, ...lobby, px: (rem: number) => 3.65 * rem },
+    { name: "the lobby's top under the bar at 760 px or less", bar: true, height: 750, ...lobby, px: (rem: number) => 3.35 * rem },
+    { name: "the card's height at 700 px or less", bar: false, height: 690, ...card, px: (rem: number) => 23.2 * rem },
+    {
+      name: "the card's height under the bar at 700 px or less",
+      bar: true,
+      height: 690,
+      ...card,
+      px: (rem: number, height: number) => Math.min(Math.max(22 * rem, 0.615 * height - 18), 26.7 * rem),
+    },
+  ])("$name", async ({ bar, height, selector, property, px }) => {
+    const page = await open(`${bar ? '<div class="windowBar"></div>' : ""}${frame}`, { width: 1000, height });
+    expect(parseFloat(await style(page, selector, property))).toBeCloseTo(px(await rootFontSize(page), height), 1);
+    await page.close();
+  });
+});
+
 describe("dialog widths", () => {
   it.each([
     ["", 27 * 19],

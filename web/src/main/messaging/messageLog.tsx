@@ -75,7 +75,7 @@ function LineView({ line, group, remote, open }: { line: Line; group: boolean; r
       onContextMenu={line.context}
     >
       {line.portrait}
-      <div>
+      <div class="bubble">
         {group && !line.mine && <b>{line.name}</b>}
         {line.photo && <PictureMessage line={line} remote={remote} open={open} />}
         <p>
