@@ -123,7 +123,7 @@ test("a room made in one program shows in the other's feed, as cards and in the 
 test("a slow join cancelled and made again at once gets the seat", async () => {
   const join = `[...document.querySelectorAll(".feed .room:not(.preview)")].find((r) => r.querySelector(".intro h3")?.textContent === ${js(TITLE)}).querySelector(".join").click()`;
   // The service seats Макс at once and answers late: the cancelled join's seat is still taken when the next one starts.
-  service.hooks.add({ route: "/rooms", action: "join", delayMs: 2500 });
+  service.hooks.add({ route: "/rooms", action: "join", delayMs: 4000 });
   await b.evaluate(join);
   await b.clickText(".callView .pair button", "Отменить");
   await b.present(".feed .feedBar", 30000);
