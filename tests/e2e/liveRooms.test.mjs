@@ -37,7 +37,11 @@ async function logIn(side, player, name) {
   await side.fill('.invite input[type="password"]', player.code.toLowerCase());
   await side.click('.invite button[type="submit"]');
   await side.present(".feed .feedBar", 30000);
-  // The microphone on before any room: the tone is what the other side hears.
+  await microphoneOn(side);
+}
+
+// The microphone on before a room: the tone is what the other side hears. Leaving a room turns it off.
+async function microphoneOn(side) {
   await side.until(`document.querySelector(".audioDock button:nth-child(2)")?.getAttribute("aria-pressed") !== null`, "the microphone switch");
   if ((await side.evaluate(`document.querySelector(".audioDock button:nth-child(2)").getAttribute("aria-pressed")`)) !== "true") {
     await side.click(".audioDock button:nth-child(2)");
@@ -114,6 +118,23 @@ test("a room made in one program shows in the other's feed, as cards and in the 
   }
   await b.click('.feed .viewSwitch button[aria-pressed="false"]');
   await b.present(".feed .room:not(.preview) .join");
+});
+
+test("a slow join cancelled and made again at once gets the seat", async () => {
+  const join = `[...document.querySelectorAll(".feed .room:not(.preview)")].find((r) => r.querySelector(".intro h3")?.textContent === ${js(TITLE)}).querySelector(".join").click()`;
+  // The service seats Макс at once and answers late: the cancelled join's seat is still taken when the next one starts.
+  service.hooks.add({ route: "/rooms", action: "join", delayMs: 4000 });
+  await b.evaluate(join);
+  await b.clickText(".callView .pair button", "Отменить");
+  await b.present(".feed .feedBar", 30000);
+  await b.evaluate(join);
+  await roomTitleIs(b, TITLE);
+  assert.equal(await b.textOf(".pilot .toast"), "");
+  const joins = service.recorder.requests.filter((r) => r.route === "/rooms" && r.body?.action === "join").slice(-2);
+  const leave = service.recorder.requests.findLast((r) => r.route === "/rooms" && r.body?.action === "leave");
+  assert.ok(joins.length === 2 && leave && leave.answered <= joins[1].received, `leave answered ${leave?.answered}, second join received ${joins[1]?.received}`);
+  await leaveRoom(b);
+  await microphoneOn(b);
 });
 
 test("the other program joins and each hears the other's microphone", async () => {

@@ -128,6 +128,27 @@ test("with sound off the listener hears nothing", async () => {
   await listener.click(".audioDock button:nth-child(1)");
 });
 
+test("Свернуть takes the pair call home with its bar at once, and the bar brings the call view back", async () => {
+  const side = sides.host;
+  // With the microphone off nothing else redraws the page: what shows comes from the tab change alone.
+  const micSwitch = ".audioDock button:nth-child(2)";
+  if ((await side.evaluate(`document.querySelector(${js(micSwitch)}).getAttribute("aria-pressed")`)) === "true") await side.click(micSwitch);
+  await side.until(`document.querySelector(${js(micSwitch)}).getAttribute("aria-pressed") === "false"`, "the host's microphone off");
+  const shown = `(() => {
+    const bar = document.querySelector(".pilot .activeCall");
+    const view = document.querySelector(".pilot .callView");
+    return { bar: !!bar && bar.getBoundingClientRect().height > 0, view: !!view && !view.hidden && view.getBoundingClientRect().height > 0 };
+  })()`;
+  await side.clickText(".callView button.fold", "Свернуть");
+  await waitFor(async () => js(await side.evaluate(shown)) === js({ bar: true, view: false }), { timeout: 1500, interval: 20, what: "the call bar instead of the call view" });
+  assert.equal(await side.evaluate(`document.querySelector('.pilot nav button[aria-current="page"]')?.getAttribute("aria-label") ?? null`), "Комнаты");
+  await side.screenshot("voice-pair-minimised-dark");
+  await side.click('.pilot .activeCall button[aria-label="Вернуться к звонку"]');
+  await waitFor(async () => js(await side.evaluate(shown)) === js({ bar: false, view: true }), { timeout: 1500, interval: 20, what: "the call view instead of the bar" });
+  assert.equal(await side.heading(), "В звонке двое");
+  await side.screenshot("voice-pair-returned-dark");
+});
+
 test("leaving with Выйти leaves the other side waiting", async () => {
   await sides.guest.click(".controls button.coral");
   await sides.host.headingIs("Ждём собеседника");

@@ -11,7 +11,6 @@ import { useLocalProfile } from "../main/profile/profileRecord";
 import type { VoiceModuleProps } from "../load/voiceModuleProps";
 import { CallView, ModeLabel, RecruitDialog, SessionToast, SoundSettingsDialog, SwitchDialog, adultLabel } from "./call/callView";
 import { useVoiceSession } from "./session/useVoiceSession";
-import { overlayRoster } from "./session/voiceSession";
 import { liveSlots } from "./live/liveSlots";
 import { LiveSocialPage } from "./social/liveSocialPage";
 import "./pilot.css";
@@ -34,8 +33,8 @@ export function VoiceModule(props: VoiceModuleProps) {
   });
   const { useDirectCalls, LiveRoomsFeed } = liveSlots;
   const direct = useDirectCalls({
-    access: session.access,
-    idle: session.access !== undefined && session.phase === "idle",
+    access: session.state.access,
+    idle: session.state.access !== undefined && session.state.phase === "idle",
     enterRoom: (target) => {
       setTab("home");
       void session.enterRoom(target);
@@ -43,13 +42,14 @@ export function VoiceModule(props: VoiceModuleProps) {
     message: (text) => session.setMessage(text),
   });
   useRoomSounds(session.connected);
-  useOverlayFeed(overlayRoster(session));
+  useOverlayFeed(session.roster);
 
-  const { connected, access, room } = session;
+  const { connected } = session;
+  const { access, room } = session.state;
   const live = mode === "live";
   const social = access !== undefined && (tab === "groups" || tab === "messages");
   const callBar = session.callBarShown;
-  const busy = session.phase !== "idle" || direct.ringing;
+  const busy = session.state.phase !== "idle" || direct.ringing;
 
   return (
     <div class="pilot voiceModule" data-mode={mode}>
@@ -57,7 +57,7 @@ export function VoiceModule(props: VoiceModuleProps) {
         audio={audio}
         mic={mic}
         connected={connected}
-        recovering={session.phase === "recovering"}
+        recovering={session.state.phase === "recovering"}
         onMic={() => session.setMessage("")}
         onListen={(on) => {
           if (on) void session.outputSink?.context.resume().catch(() => undefined);
@@ -65,7 +65,7 @@ export function VoiceModule(props: VoiceModuleProps) {
       >
         {accountMenu}
       </AudioDock>
-      {(connected || (access && session.phase === "idle")) && navigation}
+      {(connected || (access && session.state.phase === "idle")) && navigation}
       {access && !connected && tab !== "home" && (
         <header>
           <Brand />
@@ -78,7 +78,7 @@ export function VoiceModule(props: VoiceModuleProps) {
           key={tab}
           access={access}
           groups={tab === "groups"}
-          calls={session.calls}
+          calls={session.state.calls}
           current={room && { group: room.group, players: room.players.map((player) => player.name), open: room.open, canManage: session.manages }}
           callBusy={busy}
           dial={direct.dial}
@@ -96,29 +96,29 @@ export function VoiceModule(props: VoiceModuleProps) {
           <header>
             <Brand />
             {tab === "home" && live && (
-              <button type="button" class="fold" onClick={() => session.setFold(!session.foldLive)}>
-                {translate(session.foldLive ? "Демо-карточки" : "Живые комнаты")}
+              <button type="button" class="fold" onClick={() => session.setFold(!session.state.foldLive)}>
+                {translate(session.state.foldLive ? "Демо-карточки" : "Живые комнаты")}
               </button>
             )}
           </header>
         </>
       )}
-      {callBar && tab === "home" && (!live || !session.foldLive ? demoRoomsFeed : access && (
+      {callBar && tab === "home" && (!live || !session.state.foldLive ? demoRoomsFeed : access && (
         <LiveRoomsFeed
           access={access}
-          rooms={session.rooms.filter((entry) => entry.key !== room?.key)}
-          total={session.total}
-          filters={session.filters}
+          rooms={session.state.rooms.filter((entry) => entry.key !== room?.key)}
+          total={session.state.total}
+          filters={session.state.filters}
           setFilters={(filters) => session.setFilters(filters)}
           browsing
           join={(target) => {
             if ("key" in target) session.setDialogs({ switchTarget: target.key });
           }}
-          paused={paused || session.switchTarget !== undefined || session.soundSettingsOpen}
+          paused={paused || session.state.switchTarget !== undefined || session.state.soundSettingsOpen}
           editProfile={editProfile}
         />
       ))}
-      {session.detailsOpen && room && <RoomDetails room={room} close={() => session.setDialogs({ detailsOpen: false })} />}
+      {session.state.detailsOpen && room && <RoomDetails room={room} close={() => session.setDialogs({ detailsOpen: false })} />}
       <RecruitDialog session={session} />
       <SwitchDialog session={session} />
       <CallView

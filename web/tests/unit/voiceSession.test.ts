@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ServiceError } from "../../src/main/service/serviceErrors";
+import { ROOM_DEFAULTS, type RoomState, type SessionInputs } from "../../src/pilot/session/sessionState";
 import { TEXTS } from "../../src/pilot/session/sessionTexts";
 import { toastText, type ToastState } from "../../src/pilot/session/sessionToast";
 import { overlayRoster, ownDisplayName, pairPeerName } from "../../src/pilot/session/voiceSession";
@@ -22,7 +23,7 @@ async function liveInRoom(harness: Harness = makeSession("live", { loggedIn: tru
   harness.service.answers.leave = {};
   await harness.session.enterRoom({ key: "room-1" });
   await settle();
-  expect(harness.session.phase).toBe("ready");
+  expect(harness.session.state.phase).toBe("ready");
   return harness;
 }
 
@@ -38,8 +39,8 @@ describe("late replies", () => {
     await settle();
     expect(h.service.last("leave").grant).toEqual({ key: "room-1", uid: "u-late", token: "media-room-1-u-late" });
     expect(h.rooms[0].connects).toEqual([]);
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.roomSession).toBeUndefined();
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.roomSession).toBeUndefined();
   });
 
   it("a list of a superseded pass is dropped, so its stale invite keeps the access", async () => {
@@ -51,9 +52,9 @@ describe("late replies", () => {
     h.change({ tab: "groups" });
     stale.reject(refusal("invite"));
     await settle();
-    expect(h.session.access).toBeDefined();
-    expect(h.session.message).toBe("");
-    expect(h.session.rooms.map((room) => room.key)).toEqual(["fresh"]);
+    expect(h.session.state.access).toBeDefined();
+    expect(h.session.state.message).toBe("");
+    expect(h.session.state.rooms.map((room) => room.key)).toEqual(["fresh"]);
     expect(h.service.last("list").fields.calls).toBe(true);
     // Never more than one list in flight: the new pass waited for the stale one.
     expect(h.service.of("list")).toHaveLength(2);
@@ -70,7 +71,7 @@ describe("late replies", () => {
     older.resolve(roomReply(undefined, { title: "после первого" }));
     expect(await first).toBe(true);
     expect(await second).toBe(true);
-    expect(h.session.room?.title).toBe("после второго");
+    expect(h.session.state.room?.title).toBe("после второго");
   });
 
   it("pair feedback answered after the call ended changes nothing", async () => {
@@ -84,7 +85,8 @@ describe("late replies", () => {
     h.session.leave();
     h.heldTicket?.resolve({ ok: true, body: { own: { rating: 1 }, peer: { rating: 1 } } });
     expect(await sent).toBe(false);
-    expect(h.session.peer).toEqual({ rating: 3, reviews: 1 });
+    // Leaving forgot the call's ratings; the late reply brings none back.
+    expect(h.session.state.peer).toBeUndefined();
   });
 
   it("a login that ends after the module closed stores nothing and sets no alias", async () => {
@@ -101,7 +103,7 @@ describe("late replies", () => {
     h.session.close();
     finish?.();
     await login;
-    expect(h.session.access).toBeUndefined();
+    expect(h.session.state.access).toBeUndefined();
     expect(aliases).toEqual([]);
   });
 });
@@ -119,6 +121,77 @@ describe("leaving and entering", () => {
     expect(h.service.of("join")).toHaveLength(2);
     expect(h.service.last("join").fields).toEqual({ key: "room-2" });
     await entering;
+  });
+
+  it("a join cancelled while slow, then made again, waits until the late seat is given back", async () => {
+    const h = makeSession("live", { loggedIn: true });
+    h.service.answers.leave = "hold";
+    void h.session.enterRoom({ key: "room-1" });
+    await settle();
+    h.session.endSession();
+    const again = h.session.enterRoom({ key: "room-1" });
+    await settle();
+    expect(h.service.of("join")).toHaveLength(1);
+    h.service.of("join")[0].resolve(grantReply("room-1", "u-late"));
+    await settle();
+    expect(h.service.last("leave").grant?.uid).toBe("u-late");
+    expect(h.service.of("join")).toHaveLength(1);
+    h.service.last("leave").resolve({});
+    await settle();
+    expect(h.service.of("join")).toHaveLength(2);
+    h.service.answers.ready = roomReply();
+    h.service.last("join").resolve(grantReply());
+    await again;
+    expect(h.session.state.phase).toBe("ready");
+    expect(h.session.state.roomSession?.grant.uid).toBe("u-self");
+  });
+
+  const calls: { name: string; enter(): Promise<Harness> }[] = [
+    {
+      name: "a live room",
+      enter: async () => {
+        const h = await liveInRoom();
+        h.session.setDialogs({ recruitOpen: true, detailsOpen: true, soundSettingsOpen: true, switchTarget: "room-2" });
+        h.rooms[0].remote = [{ identity: "u-anya", metadata: JSON.stringify({ name: "Аня", age: 24, country: "", about: "", likes: [], steam: "" }), audio: [track("a")] }];
+        h.rooms[0].emit("peers");
+        return h;
+      },
+    },
+    {
+      name: "a pair call as the guest",
+      enter: async () => {
+        const h = makeSession("pair");
+        h.change({ micTrack: track("mic") });
+        h.createdRoom = (room) => (room.identity = "guest");
+        h.session.setCode(CODE);
+        await h.session.submitEntry();
+        await settle();
+        h.rooms[0].remote = [{ identity: "host", metadata: undefined, audio: [track("b")] }];
+        h.rooms[0].emit("peers");
+        return h;
+      },
+    },
+  ];
+  it.each(calls)("leaving $name puts every field of the room back to its default", async ({ enter }) => {
+    const h = await enter();
+    const before = h.session.state;
+    expect(before.phase).toBe("ready");
+    expect(Object.keys(ROOM_DEFAULTS).filter((key) => !Object.is(before[key as keyof RoomState], ROOM_DEFAULTS[key as keyof RoomState])).length).toBeGreaterThan(4);
+    h.session.leave();
+    const after = h.session.state;
+    for (const key of Object.keys(ROOM_DEFAULTS) as (keyof RoomState)[]) expect({ key, value: after[key] }).toEqual({ key, value: ROOM_DEFAULTS[key] });
+    expect(after.access).toEqual(before.access);
+    expect(after.filters).toBe(before.filters);
+  });
+
+  it("a leave() tells the views once", async () => {
+    const h = await liveInRoom();
+    let told = 0;
+    h.session.subscribe(() => (told += 1));
+    h.change({ navigate: () => undefined });
+    told = 0;
+    h.session.leave();
+    expect(told).toBe(1);
   });
 
   it("a leave that never answers holds the next join no longer than its time limit", async () => {
@@ -144,7 +217,7 @@ describe("leaving and entering", () => {
     await switching;
     await settle();
     expect(h.service.of("join").map((call) => call.fields)).toEqual([{ key: "room-1" }, { key: "room-2" }]);
-    expect(h.session.queuedKey).toBeUndefined();
+    expect(h.session.state.phase).toBe("ready");
   });
 
   it("a switch whose new room is full leaves the user in the feed with the reason", async () => {
@@ -153,9 +226,9 @@ describe("leaving and entering", () => {
     h.session.setDialogs({ switchTarget: "room-2" });
     await h.session.confirmSwitch();
     await settle();
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.access).toBeDefined();
-    expect(h.session.message).toBe("Место уже заняли.");
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.access).toBeDefined();
+    expect(h.session.state.message).toBe("Место уже заняли.");
   });
 
   it("a queued switch key is cleared by an entry that starts first", async () => {
@@ -184,30 +257,73 @@ describe("leaving and entering", () => {
   });
 });
 
+describe("the shell's inputs", () => {
+  it("a change of tab is a change of state: the views are told and the call bar follows", async () => {
+    const h = makeSession("pair");
+    h.session.setCode(CODE);
+    await h.session.submitEntry();
+    await settle();
+    expect(h.session.state.tab).toBe("lobby");
+    expect(h.session.callBarShown).toBe(false);
+    let told = 0;
+    h.session.subscribe(() => (told += 1));
+    h.change({ tab: "home" });
+    expect(told).toBe(1);
+    expect(h.session.callBarShown).toBe(true);
+    h.change({ tab: "lobby" });
+    expect(told).toBe(2);
+    expect(h.session.callBarShown).toBe(false);
+  });
+
+  const profile = { name: "Лера", age: 25, country: "", about: "", likes: [], steam: "" };
+  const unchanged: { name: string; first: Partial<SessionInputs>; again: Partial<SessionInputs> }[] = [
+    { name: "the same inputs", first: {}, again: {} },
+    { name: "the saved profile read anew with the same content", first: { savedProfile: profile }, again: { savedProfile: { ...profile, likes: [] } } },
+  ];
+  it.each(unchanged)("$name tell nobody", ({ first, again }) => {
+    const h = makeSession("pair");
+    h.change(first);
+    let told = 0;
+    h.session.subscribe(() => (told += 1));
+    h.change(again);
+    expect(told).toBe(0);
+  });
+
+  it("a saved profile with new content is a change", () => {
+    const h = makeSession("pair");
+    h.change({ savedProfile: profile });
+    let told = 0;
+    h.session.subscribe(() => (told += 1));
+    h.change({ savedProfile: { ...profile, about: "привет" } });
+    expect(told).toBe(1);
+    expect(h.session.state.savedProfile?.about).toBe("привет");
+  });
+});
+
 describe("polling", () => {
   it("a list refused with invite in a call empties the rooms, goes home and stops polling, and the call goes on", async () => {
     const h = await liveInRoom();
     h.change({ tab: "home" });
     h.service.answers.list = refusal("invite");
     await vi.advanceTimersByTimeAsync(1_100);
-    expect(h.session.access).toBeUndefined();
-    expect(h.session.rooms).toEqual([]);
+    expect(h.session.state.access).toBeUndefined();
+    expect(h.session.state.rooms).toEqual([]);
     expect(h.tabs.at(-1)).toBe("home");
-    expect(h.session.phase).toBe("ready");
+    expect(h.session.state.phase).toBe("ready");
     const sent = h.service.calls.length;
     await vi.advanceTimersByTimeAsync(5_000);
     expect(h.service.calls.length).toBe(sent);
     // Leaving now lands on the entry form: no access is left.
     h.session.leave();
-    expect(h.session.access).toBeUndefined();
-    expect(h.session.phase).toBe("idle");
+    expect(h.session.state.access).toBeUndefined();
+    expect(h.session.state.phase).toBe("idle");
   });
 
   it("a failing state poll shows the unavailable toast until the next success", async () => {
     const h = await liveInRoom();
     h.service.answers.state = new TypeError("network");
     await vi.advanceTimersByTimeAsync(1_100);
-    expect(h.session.phase).toBe("ready");
+    expect(h.session.state.phase).toBe("ready");
     expect(h.session.toast).toBe(TEXTS.unavailable);
     h.service.answers.state = roomReply();
     await vi.advanceTimersByTimeAsync(1_100);
@@ -255,7 +371,7 @@ describe("polling", () => {
     h.session.setCode(CODE.toLowerCase());
     await h.session.submitEntry();
     await vi.advanceTimersByTimeAsync(5_000);
-    expect(h.session.phase).toBe("ready");
+    expect(h.session.state.phase).toBe("ready");
     expect(h.service.calls).toEqual([]);
     expect(h.tickets[0].body).toEqual({ code: CODE, name: "Участник", age: 25, gender: "female" });
   });
@@ -286,8 +402,8 @@ describe("failures of the way in", () => {
       mode: "live",
       arrange: (h) => {
         h.service.answers.join = grantReply();
-        const connect = h.session["edges"].createMediaRoom;
-        h.session["edges"].createMediaRoom = () => {
+        const connect = h.edges.createMediaRoom;
+        h.edges.createMediaRoom = () => {
           const room = connect();
           (room as unknown as { connectResult: Promise<void> }).connectResult = Promise.reject(new Error("unreachable"));
           return room;
@@ -322,9 +438,9 @@ describe("failures of the way in", () => {
     h.session.setCode(CODE);
     await h.session.enterRoom(mode === "live" ? { key: "room-1" } : undefined);
     await settle();
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.message).toBe(message);
-    expect(h.session.roomSession).toBeUndefined();
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.message).toBe(message);
+    expect(h.session.state.roomSession).toBeUndefined();
     expect(h.sinks.every((sink) => sink.closed)).toBe(true);
   });
 
@@ -334,8 +450,8 @@ describe("failures of the way in", () => {
     h.service.answers.ready = refusal("blocked");
     h.service.answers.leave = {};
     await h.session.enterRoom({ key: "room-1" });
-    expect(h.session.access).toBeUndefined();
-    expect(h.session.message).toBe(new ServiceError("blocked").message);
+    expect(h.session.state.access).toBeUndefined();
+    expect(h.session.state.message).toBe(new ServiceError("blocked").message);
   });
 
   it("a failed login stays on the form with the service's text, else the network text", async () => {
@@ -344,11 +460,11 @@ describe("failures of the way in", () => {
     h.session.setCode(` ${CODE.toLowerCase()} `);
     await h.session.submitEntry("  Лера ");
     expect(h.logins[0]).toEqual({ code: CODE, name: "Лера", firstPage: false });
-    expect(h.session.message).toBe(new ServiceError("invite").message);
+    expect(h.session.state.message).toBe(new ServiceError("invite").message);
     h.loginAnswer = () => Promise.reject(new TypeError("Failed to fetch"));
     await h.session.submitEntry("Лера");
-    expect(h.session.message).toBe(TEXTS.loginFailed);
-    expect(h.session.phase).toBe("idle");
+    expect(h.session.state.message).toBe(TEXTS.loginFailed);
+    expect(h.session.state.phase).toBe("idle");
     expect(h.rooms).toEqual([]);
   });
 });
@@ -364,9 +480,9 @@ describe("bad input", () => {
     h.service.answers.join = reply;
     h.service.answers.leave = {};
     await h.session.enterRoom({ key: "k" });
-    expect(h.session.message).toBe(TEXTS.connectFailed);
+    expect(h.session.state.message).toBe(TEXTS.connectFailed);
     expect(h.rooms[0].connects).toEqual([]);
-    expect(h.session.roomSession).toBeUndefined();
+    expect(h.session.state.roomSession).toBeUndefined();
     expect(h.service.of("leave")).toHaveLength(leaves ? 1 : 0);
   });
 
@@ -380,8 +496,8 @@ describe("bad input", () => {
     h.setTicket({ ok: true, body });
     h.session.setCode(CODE);
     await h.session.submitEntry();
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.message).toBe(TEXTS.connectFailed);
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.message).toBe(TEXTS.connectFailed);
     expect(h.rooms[0].connects).toEqual([]);
   });
 
@@ -396,8 +512,8 @@ describe("bad input", () => {
     h.service.answers.ready = { room };
     h.service.answers.leave = {};
     await h.session.enterRoom({ key: "room-1" });
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.message).toBe(TEXTS.connectFailed);
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.message).toBe(TEXTS.connectFailed);
     expect(h.service.of("leave")).toHaveLength(1);
   });
 
@@ -405,8 +521,8 @@ describe("bad input", () => {
     const h = await liveInRoom();
     h.service.answers.access = { room };
     expect(await h.session.roomAction("access", { open: false })).toBe(false);
-    expect(h.session.room?.title).toBe("Вечер");
-    expect(h.session.message).toBe(TEXTS.requestFailed);
+    expect(h.session.state.room?.title).toBe("Вечер");
+    expect(h.session.state.message).toBe(TEXTS.requestFailed);
   });
 
   const metadata: { name: string; text: string | undefined; profile: boolean }[] = [
@@ -419,8 +535,8 @@ describe("bad input", () => {
     const h = await liveInRoom();
     h.rooms[0].remote = [{ identity: "u-anya", metadata: text, audio: [] }];
     h.rooms[0].emit("peers");
-    expect(h.session.profiles.has("u-anya")).toBe(profile);
-    expect(h.session.peerPresent).toBe(true);
+    expect(h.session.state.profiles.has("u-anya")).toBe(profile);
+    expect(h.session.state.peerPresent).toBe(true);
   });
 });
 
@@ -428,10 +544,10 @@ describe("media events", () => {
   it("reconnecting shows the recovering text, reconnected is ready again", async () => {
     const h = await liveInRoom();
     h.rooms[0].emit("reconnecting");
-    expect(h.session.phase).toBe("recovering");
+    expect(h.session.state.phase).toBe("recovering");
     expect(h.session.toast).toBe(TEXTS.recovering);
     h.rooms[0].emit("reconnected");
-    expect(h.session.phase).toBe("ready");
+    expect(h.session.state.phase).toBe("ready");
   });
 
   it.each([
@@ -444,8 +560,8 @@ describe("media events", () => {
     h.service.answers.leave = {};
     await h.session.enterRoom(target);
     h.rooms[0].emit("disconnected");
-    expect(h.session.phase).toBe("idle");
-    expect(h.session.message).toBe(message);
+    expect(h.session.state.phase).toBe("idle");
+    expect(h.session.state.message).toBe(message);
     expect(h.service.of("leave")).toHaveLength(1);
     expect(h.tabs.at(-1)).toBe("home");
   });
@@ -456,18 +572,18 @@ describe("media events", () => {
     const handler = old.handler;
     h.session.leave();
     handler?.("reconnecting");
-    expect(h.session.phase).toBe("idle");
+    expect(h.session.state.phase).toBe("idle");
   });
 
   it("a track unsubscribed is read once the client has updated its lists", async () => {
     const h = await liveInRoom();
     h.rooms[0].remote = [{ identity: "u-anya", metadata: undefined, audio: [track("a")] }];
     h.rooms[0].emit("peers");
-    expect(h.session.tracks.get("u-anya")?.id).toBe("a");
+    expect(h.session.state.tracks.get("u-anya")?.id).toBe("a");
     h.rooms[0].emit("peersSoon");
     h.rooms[0].remote = [{ identity: "u-anya", metadata: undefined, audio: [] }];
     await settle(1);
-    expect(h.session.tracks.has("u-anya")).toBe(false);
+    expect(h.session.state.tracks.has("u-anya")).toBe(false);
   });
 });
 
@@ -482,7 +598,7 @@ describe("microphone publishing", () => {
     h.change({ micTrack: tracks[2] });
     await settle(60);
     expect(h.rooms[0].published).toEqual([tracks[2]]);
-    expect(h.session.published).toBe(true);
+    expect(h.session.state.published).toBe(true);
     // Work for a track already replaced when its turn comes is skipped; the unpublishing keeps its order.
     expect(h.rooms[0].log).toEqual(["unpublish t1", "unpublish t2", "publish t3"]);
   });
@@ -503,8 +619,8 @@ describe("microphone publishing", () => {
     h.change({ micTrack: track("t1") });
     await settle();
     expect(h.micStops).toBeGreaterThan(0);
-    expect(h.session.message).toBe(TEXTS.publishFailed);
-    expect(h.session.published).toBe(false);
+    expect(h.session.state.message).toBe(TEXTS.publishFailed);
+    expect(h.session.state.published).toBe(false);
   });
 });
 
@@ -543,7 +659,7 @@ describe("derived values", () => {
     h.session.setDialogs({ recruitOpen: true });
     h.service.answers.state = roomReply(undefined, { owner: "other" });
     await h.session.roomAction("state");
-    expect(h.session.recruitOpen).toBe(false);
+    expect(h.session.state.recruitOpen).toBe(false);
   });
 
   const base = { connected: true, live: true, ownName: "Лера", ownUid: "u-self", guest: false, peerPresent: false, peerName: "Гость" };
@@ -612,6 +728,6 @@ describe("profile and output", () => {
     answers[1](false);
     answers[0](true);
     await settle();
-    expect(h.session.outputError).toBe("");
+    expect(h.session.state.outputError).toBe("");
   });
 });

@@ -137,6 +137,7 @@ export function refusal(reason: string): ServiceError {
 
 export interface Harness {
   session: VoiceSession;
+  edges: SessionEdges;
   service: ScriptedService;
   rooms: FakeMediaRoom[];
   sinks: FakeSink[];
@@ -149,6 +150,8 @@ export interface Harness {
   heldTicket?: { resolve(value: { ok: boolean; body: unknown }): void };
   change(next: Partial<SessionInputs>): void;
   logins: { code: string; name: string; firstPage: boolean }[];
+  /** Sets up each media room as it is made. */
+  createdRoom?: (room: FakeMediaRoom) => void;
   loginAnswer: ((code: string) => Promise<{ access: ServiceAccess; rooms: Record<string, unknown>[]; total: number | undefined }>) | undefined;
 }
 
@@ -198,6 +201,7 @@ export function makeSession(mode: VoiceMode, options: { loggedIn?: boolean } = {
     },
     createMediaRoom: () => {
       const room = new FakeMediaRoom();
+      harness.createdRoom?.(room);
       rooms.push(room);
       return room;
     },
@@ -227,7 +231,8 @@ export function makeSession(mode: VoiceMode, options: { loggedIn?: boolean } = {
     tableView: false,
   };
   harness.session = new VoiceSession(mode, edges, harness.inputs);
-  if (options.loggedIn) harness.session.access = { endpoint: ENDPOINT, code: CODE, name: "Лера" };
+  harness.edges = edges;
+  if (options.loggedIn) harness.session.store.set({ access: { endpoint: ENDPOINT, code: CODE, name: "Лера" } });
   return harness;
 }
 

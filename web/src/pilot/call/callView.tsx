@@ -37,7 +37,7 @@ export function recruitMinimum(seatCount: number, groupRoom: boolean, open: bool
 }
 
 function CallHeader({ session, slots, closeModule, editProfile }: { session: PageSession; slots: CallViewSlots; closeModule: () => void; editProfile: () => void }) {
-  const room = session.room;
+  const room = session.state.room;
   const { InviteActions } = slots;
   const groupRoom = room?.group !== undefined;
   return (
@@ -55,9 +55,9 @@ function CallHeader({ session, slots, closeModule, editProfile }: { session: Pag
       ) : (
         <ModeLabel text={adultLabel(session.live ? "Живые комнаты" : "Закрытый тест")} />
       )}
-      {room && !room.direct && session.roomSession && InviteActions && (
+      {room && !room.direct && session.state.roomSession && InviteActions && (
         <InviteActions
-          roomSession={session.roomSession}
+          roomSession={session.state.roomSession}
           room={room}
           full={session.seatCount >= room.capacity}
           allowed={room.canInvite ?? session.manages}
@@ -77,7 +77,7 @@ function CallHeader({ session, slots, closeModule, editProfile }: { session: Pag
       {room && !room.direct && (!session.manages || groupRoom) && (
         <span class="access">{translate(room.open ? "Набор открыт" : "Набор закрыт")}</span>
       )}
-      {session.access && !room && <span class="ml-auto">{session.access.name}</span>}
+      {session.state.access && !room && <span class="ml-auto">{session.state.access.name}</span>}
       {!session.connected && (
         <button
           type="button"
@@ -124,10 +124,10 @@ export interface CallBodyProps {
 }
 
 function CallBody({ session, slots, mic, sound, paused, ringing, editProfile }: CallBodyProps) {
-  const room = session.room;
+  const room = session.state.room;
   const { RoomChat, RoomVotes, LiveRoomsFeed } = slots;
   if (session.connected && session.live && room) {
-    const likes = room.players.filter((player) => player.id !== session.ownUid).flatMap((player) => session.profiles.get(player.id)?.likes ?? []);
+    const likes = room.players.filter((player) => player.id !== session.ownUid).flatMap((player) => session.state.profiles.get(player.id)?.likes ?? []);
     const roomAction = (action: string, body?: Record<string, unknown>) => session.roomAction(action, body);
     return (
       <div class="lobby network">
@@ -145,13 +145,13 @@ function CallBody({ session, slots, mic, sound, paused, ringing, editProfile }: 
   if (session.connected) {
     return (
       <div class="pair">
-        <h2>{translate(pairHeading(session.phase === "recovering", session.peerPresent))}</h2>
+        <h2>{translate(pairHeading(session.state.phase === "recovering", session.state.peerPresent))}</h2>
         <Seats session={session} mic={mic} sound={sound} editProfile={editProfile} />
         <Controls session={session} />
       </div>
     );
   }
-  if (session.access && session.phase === "joining") {
+  if (session.state.access && session.state.phase === "joining") {
     return (
       <div class="pair">
         <h2>{translate("Подключаемся…")}</h2>
@@ -161,17 +161,17 @@ function CallBody({ session, slots, mic, sound, paused, ringing, editProfile }: 
       </div>
     );
   }
-  if (session.access && session.phase === "idle") {
+  if (session.state.access && session.state.phase === "idle") {
     return LiveRoomsFeed ? (
       <LiveRoomsFeed
-        access={session.access}
-        rooms={session.rooms}
-        total={session.total}
-        filters={session.filters}
+        access={session.state.access}
+        rooms={session.state.rooms}
+        total={session.state.total}
+        filters={session.state.filters}
         setFilters={(filters) => session.setFilters(filters)}
         browsing={false}
         join={(target) => void session.enterRoom(target)}
-        paused={paused || session.soundSettingsOpen || ringing}
+        paused={paused || session.state.soundSettingsOpen || ringing}
         editProfile={editProfile}
       />
     ) : null;
@@ -179,9 +179,9 @@ function CallBody({ session, slots, mic, sound, paused, ringing, editProfile }: 
   return (
     <EntryForm
       live={session.live}
-      joining={session.phase === "joining"}
+      joining={session.state.phase === "joining"}
       cancel={() => session.endSession()}
-      code={session.code}
+      code={session.state.code}
       setCode={(code) => session.setCode(code)}
       setMessage={(message) => session.setMessage(message)}
       submit={(name) => void session.submitEntry(name)}
@@ -199,8 +199,8 @@ export function CallView(props: CallBodyProps & { hidden: boolean; closeModule: 
 }
 
 export function RecruitDialog({ session }: { session: PageSession }) {
-  const room = session.room;
-  if (!session.recruitOpen || !room || !session.manages) return null;
+  const room = session.state.room;
+  if (!session.state.recruitOpen || !room || !session.manages) return null;
   const groupRoom = room.group !== undefined;
   const close = () => session.setDialogs({ recruitOpen: false });
   return (
@@ -219,9 +219,9 @@ export function RecruitDialog({ session }: { session: PageSession }) {
           {translate("Закрыть набор")}
         </button>
       )}
-      {session.message && (
+      {session.state.message && (
         <p class="pink" role="alert">
-          {session.message}
+          {session.state.message}
         </p>
       )}
     </ModalDialog>
@@ -229,7 +229,7 @@ export function RecruitDialog({ session }: { session: PageSession }) {
 }
 
 export function SwitchDialog({ session }: { session: PageSession }) {
-  if (session.switchTarget === undefined) return null;
+  if (session.state.switchTarget === undefined) return null;
   const stay = () => session.setDialogs({ switchTarget: undefined });
   return (
     <ModalDialog title={translate("Сменить комнату?")} close={stay}>
@@ -243,11 +243,11 @@ export function SwitchDialog({ session }: { session: PageSession }) {
 }
 
 export function SoundSettingsDialog({ session, mic }: { session: PageSession; mic: Microphone }) {
-  if (!session.soundSettingsOpen) return null;
+  if (!session.state.soundSettingsOpen) return null;
   return (
     <ModalDialog title={translate("Настройки звука")} close={() => session.setDialogs({ soundSettingsOpen: false })}>
       <AudioSettingsView mic={mic} />
-      {session.outputError && <p class="pink">{session.outputError}</p>}
+      {session.state.outputError && <p class="pink">{session.state.outputError}</p>}
     </ModalDialog>
   );
 }

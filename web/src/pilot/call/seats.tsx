@@ -24,14 +24,14 @@ export interface SeatsProps {
 }
 
 export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
-  const room = session.room;
+  const room = session.state.room;
   const uid = session.ownUid;
   const output = session.outputSink;
-  const ownPlayer = session.live ? room?.players.find((player) => player.id === uid) : session.own;
-  const micLive = mic.mic && session.published && session.phase === "ready";
+  const ownPlayer = session.live ? room?.players.find((player) => player.id === uid) : session.state.own;
+  const micLive = mic.mic && session.state.published && session.state.phase === "ready";
   const others = session.live ? (room?.players ?? []).filter((player) => player.id !== uid) : [];
   const feedbackFor = (target: string) => (payload: FeedbackPayload) => session.roomAction(payload.action, { ...payload, target });
-  const peerTrack = session.tracks.get(session.peerIdentity);
+  const peerTrack = session.state.tracks.get(session.peerIdentity);
   return (
     <div class={session.seatCount > 4 ? "seats many" : "seats"}>
       <div
@@ -44,7 +44,7 @@ export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
           <PersonView
             person={ownPlayer}
             name={session.ownName}
-            guest={session.live ? undefined : session.guest}
+            guest={session.live ? undefined : session.state.guest}
             local
             creator={room !== undefined && room.creator === uid && uid !== ""}
             on={mic.mic}
@@ -52,7 +52,7 @@ export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
           />
         </button>
         <div class="inputBar" />
-        <p>{translate(ownSeatStatus({ micOn: mic.mic, recovering: session.phase === "recovering", micLive, peerPresent: session.peerPresent }))}</p>
+        <p>{translate(ownSeatStatus({ micOn: mic.mic, recovering: session.state.phase === "recovering", micLive, peerPresent: session.state.peerPresent }))}</p>
       </div>
       {output &&
         others.map((player) => (
@@ -61,21 +61,21 @@ export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
             person={player}
             speaker={player.id}
             name={player.name}
-            bio={session.profiles.get(player.id)}
+            bio={session.state.profiles.get(player.id)}
             creator={room?.creator === player.id}
-            track={session.tracks.get(player.id)}
+            track={session.state.tracks.get(player.id)}
             sound={sound}
             output={output}
             feedback={feedbackFor(player.id)}
           />
         ))}
-      {!session.live && output && session.peerPresent && (
+      {!session.live && output && session.state.peerPresent && (
         <RemoteSeat
           speaker="peer"
-          person={session.peer}
+          person={session.state.peer}
           name={session.peerName}
-          bio={session.profiles.get(session.peerIdentity)}
-          guest={!session.guest}
+          bio={session.state.profiles.get(session.peerIdentity)}
+          guest={!session.state.guest}
           creator={false}
           track={peerTrack}
           sound={sound}
@@ -83,7 +83,7 @@ export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
           feedback={(payload) => session.pairFeedback(payload)}
         />
       )}
-      {!session.live && !session.peerPresent && (
+      {!session.live && !session.state.peerPresent && (
         <div class="seat">
           <div class="vacant">
             <User aria-hidden="true" />
@@ -98,7 +98,7 @@ export function Seats({ session, mic, sound, editProfile }: SeatsProps) {
 }
 
 export function Controls({ session }: { session: PageSession }) {
-  const room = session.room;
+  const room = session.state.room;
   return (
     <div class="controls">
       <button

@@ -1,84 +1,112 @@
 // Polling while logged in: the room's `state` while connected, then the rooms `list` where the feed shows.
 // Passes never overlap; a change of what is wanted starts the next pass from its first step.
-import type { ServiceAccess } from "../../main/service/serviceClient";
 import { ServiceError } from "../../main/service/serviceErrors";
 import { readChannels, readRooms } from "./records";
-import { ACCESS_REASONS } from "./roomActions";
-import type { SessionState } from "./sessionState";
+import { ACCESS_REASONS, type RoomActions } from "./roomActions";
+import { isConnected, type SessionEdges, type SessionSnapshot, type SessionStore, type Shell } from "./sessionState";
+import { Stamps } from "./stamps";
 
 const POLL_CONNECTED_MS = 1_050;
 const POLL_IDLE_MS = 1_600;
 
-function pollWanted(session: SessionState): boolean {
-  return session.live && session.access !== undefined && session.phase !== "joining" && !session.closed;
+/** The snapshot's fields that decide what a pass asks for; the login changes only with the phase or in a pass. */
+const WANTS: readonly (keyof SessionSnapshot)[] = ["phase", "tab", "tableView", "filters", "foldLive"];
+
+function pollWanted(state: SessionSnapshot): boolean {
+  return state.access !== undefined && state.phase !== "joining";
 }
 
-function listWanted(session: SessionState): boolean {
-  const tab = session.inputs.tab;
-  return tab === "groups" || (tab === "home" && (!session.connected || session.foldLive));
+function listWanted(state: SessionSnapshot): boolean {
+  return state.tab === "groups" || (state.tab === "home" && (!isConnected(state.phase) || state.foldLive));
 }
 
-export function restartPolling(session: SessionState): void {
-  session.pollGeneration += 1;
-  clearTimeout(session.pollTimer);
-  session.pollTimer = undefined;
-  // A pass still in flight sees the new generation, drops its results and starts the next pass itself.
-  if (pollWanted(session) && !session.polling) void pollPass(session);
-}
-
-async function pollPass(session: SessionState): Promise<void> {
-  const generation = session.pollGeneration;
-  const current = () => generation === session.pollGeneration;
-  session.polling = true;
-  try {
-    if (session.connected) await session.roomAction("state", {});
-    const access = session.access;
-    if (current() && access && listWanted(session)) await list(session, access, current);
-  } finally {
-    session.polling = false;
-  }
-  if (!pollWanted(session)) return;
-  if (!current()) {
-    void pollPass(session);
-    return;
-  }
-  session.pollTimer = setTimeout(() => void pollPass(session), session.connected ? POLL_CONNECTED_MS : POLL_IDLE_MS);
-}
-
-function listFields(session: SessionState): Record<string, unknown> {
-  const groups = session.inputs.tab === "groups";
+function listFields(state: SessionSnapshot): Record<string, unknown> {
+  const groups = state.tab === "groups";
   const fields: Record<string, unknown> = {
-    game: session.filters.game,
-    capacity: session.filters.capacity,
-    purpose: session.filters.purpose,
+    game: state.filters.game,
+    capacity: state.filters.capacity,
+    purpose: state.filters.purpose,
     calls: groups,
   };
-  if (session.inputs.tableView || groups) fields.page = session.filters.page;
-  if (session.roomSession) fields.exclude = session.roomSession.grant.key;
+  if (state.tableView || groups) fields.page = state.filters.page;
+  if (state.roomSession) fields.exclude = state.roomSession.grant.key;
   return fields;
 }
 
-async function list(session: SessionState, access: ServiceAccess, current: () => boolean): Promise<void> {
-  try {
-    const reply = await session.edges.roomsRequest(access, "list", listFields(session));
-    if (!current() || session.access !== access) return;
-    const calls = readChannels(reply.calls);
-    if (calls) session.calls = calls;
-    session.rooms = readRooms(reply.rooms);
-    session.total = typeof reply.total === "number" ? reply.total : session.rooms.length;
-    if (session.inputs.tableView && typeof reply.page === "number" && reply.page !== session.filters.page) {
-      session.filters = { ...session.filters, page: reply.page };
+export class Polling {
+  private readonly passes = new Stamps();
+  private running = false;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  // The page a list reply corrected: the pass's own change, which asks for nothing new.
+  private correctedFilters: unknown;
+
+  constructor(
+    private readonly store: SessionStore,
+    private readonly request: SessionEdges["roomsRequest"],
+    private readonly actions: RoomActions,
+    private readonly shell: () => Shell,
+  ) {
+    store.subscribe((next, before) => {
+      if (WANTS.some((key) => next[key] !== before[key] && next[key] !== this.correctedFilters)) this.restart();
+    });
+  }
+
+  private restart(): void {
+    const stamp = this.passes.next();
+    clearTimeout(this.timer);
+    this.timer = undefined;
+    // A pass still in flight sees the new stamp, drops its results and starts the next pass itself.
+    if (pollWanted(this.store.state) && !this.running) void this.pass(stamp);
+  }
+
+  stop(): void {
+    this.passes.drop();
+    clearTimeout(this.timer);
+    this.timer = undefined;
+  }
+
+  private async pass(stamp: number): Promise<void> {
+    const current = () => this.passes.current(stamp) && !this.store.closed;
+    this.running = true;
+    try {
+      if (isConnected(this.store.state.phase)) await this.actions.act("state", {});
+      if (current() && listWanted(this.store.state)) await this.list(current);
+    } finally {
+      this.running = false;
     }
-    session.unavailable = false;
-  } catch (error) {
-    if (!current() || session.access !== access) return;
-    session.rooms = [];
-    session.unavailable = true;
-    if (error instanceof ServiceError && ACCESS_REASONS.has(error.reason)) {
-      session.inputs.navigate("home");
-      session.dropAccess();
-      session.message = error.message;
+    const state = this.store.state;
+    if (this.store.closed || !pollWanted(state)) return;
+    if (!current()) {
+      void this.pass(this.passes.next());
+      return;
+    }
+    this.timer = setTimeout(() => void this.pass(stamp), isConnected(state.phase) ? POLL_CONNECTED_MS : POLL_IDLE_MS);
+  }
+
+  private async list(current: () => boolean): Promise<void> {
+    const state = this.store.state;
+    const access = state.access;
+    if (!access) return;
+    try {
+      const reply = await this.request(access, "list", listFields(state));
+      if (!current()) return;
+      const rooms = readRooms(reply.rooms);
+      const patch: Partial<SessionSnapshot> = { rooms, total: typeof reply.total === "number" ? reply.total : rooms.length, unavailable: false };
+      const calls = readChannels(reply.calls);
+      if (calls) patch.calls = calls;
+      const filters = this.store.state.filters;
+      if (this.store.state.tableView && typeof reply.page === "number" && reply.page !== filters.page) {
+        patch.filters = { ...filters, page: reply.page };
+        this.correctedFilters = patch.filters;
+      }
+      this.store.set(patch);
+    } catch (error) {
+      if (!current()) return;
+      this.store.set({ rooms: [], unavailable: true });
+      if (error instanceof ServiceError && ACCESS_REASONS.has(error.reason)) {
+        this.shell().navigate("home");
+        this.store.set({ access: undefined, message: error.message });
+      }
     }
   }
-  session.changed();
 }

@@ -165,3 +165,8 @@ export function readChannels(value: unknown): GroupChannels | undefined {
   }
   return channels;
 }
+
+/** Whether the seat `uid` may manage the room: the service's word, else ownership. */
+export function managesRoom(room: LiveRoom, uid: string): boolean {
+  return room.canManage ?? room.owner === uid;
+}

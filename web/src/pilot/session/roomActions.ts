@@ -1,11 +1,11 @@
-// What the user does in a room: the actions on the rooms route with their failure table, giving a room back,
-// and rating or reporting the other person of a pair call.
+// What the user does in a room: the actions on the rooms route with their failure table, and giving the
+// seat back. It holds the order of the replies and the last leave; the seat itself is the snapshot's.
 import { translate } from "../../main/i18n";
 import { ServiceError } from "../../main/service/serviceErrors";
-import { readRoom, readTicketPair } from "./records";
-import type { RoomSession, SessionState } from "./sessionState";
+import { managesRoom, readRoom } from "./records";
+import { depart, type RoomSession, type SessionEdges, type SessionSnapshot, type SessionStore, type Shell } from "./sessionState";
 import { TEXTS } from "./sessionTexts";
-import { FEEDBACK_TIMEOUT_MS } from "./ticket";
+import { Stamps } from "./stamps";
 
 /** Refusals that end the user's part in the room. */
 const ENDING_REASONS: ReadonlySet<string | undefined> = new Set(["gone", "invite", "blocked"]);
@@ -16,69 +16,71 @@ function reasonOf(error: unknown): string | undefined {
   return error instanceof ServiceError ? error.reason : undefined;
 }
 
-export async function roomAction(session: SessionState, action: string, body: Record<string, unknown> = {}): Promise<boolean> {
-  const roomSession = session.roomSession;
-  if (!roomSession) return false;
-  session.sentSeq += 1;
-  const seq = session.sentSeq;
-  try {
-    const reply = await session.edges.roomsRequest(roomSession.access, action, body, roomSession.grant);
-    if (session.roomSession !== roomSession) return false;
-    const room = readRoom(reply.room);
-    if (!room) throw new Error("unusable room");
-    if (seq > session.appliedSeq) {
-      session.room = room;
-      session.appliedSeq = seq;
-      session.unavailable = false;
-      if (!session.manages) session.recruitOpen = false;
+export class RoomActions {
+  private readonly replies = new Stamps();
+  private leaving: Promise<void> = Promise.resolve();
+
+  constructor(
+    private readonly store: SessionStore,
+    private readonly request: SessionEdges["roomsRequest"],
+    private readonly shell: () => Shell,
+  ) {
+    // A seat that leaves the snapshot is given back, and its replies count no more.
+    store.subscribe((next, before) => {
+      const left = before.roomSession;
+      if (left === undefined || next.roomSession === left) return;
+      this.replies.drop();
+      void this.giveBack(left);
+    });
+  }
+
+  /** One action in the current room; whether its reply was applied. */
+  async act(action: string, body: Record<string, unknown> = {}): Promise<boolean> {
+    const seat = this.store.state.roomSession;
+    if (!seat) return false;
+    const stamp = this.replies.next();
+    try {
+      const reply = await this.request(seat.access, action, body, seat.grant);
+      if (!this.replies.live(stamp)) return false;
+      const room = readRoom(reply.room);
+      if (!room) throw new Error("unusable room");
+      const patch: Partial<SessionSnapshot> = action === "state" ? {} : { message: "" };
+      if (this.replies.accept(stamp)) {
+        patch.room = room;
+        patch.unavailable = false;
+        if (!managesRoom(room, seat.grant.uid)) patch.recruitOpen = false;
+      }
+      this.store.set(patch);
+      return true;
+    } catch (error) {
+      if (!this.replies.live(stamp)) return false;
+      this.refused(action, error);
+      return false;
     }
-    if (action !== "state") session.message = "";
-    session.changed();
-    return true;
-  } catch (error) {
-    if (session.roomSession !== roomSession) return false;
+  }
+
+  private refused(action: string, error: unknown): void {
     const reason = reasonOf(error);
     if (error instanceof ServiceError && ENDING_REASONS.has(reason)) {
-      session.endSession();
-      if (ACCESS_REASONS.has(reason)) session.dropAccess();
-      session.message = error.message;
+      depart(this.store, this.shell(), { message: error.message, ...(ACCESS_REASONS.has(reason) ? { access: undefined } : {}) });
     } else if (action === "state") {
-      session.unavailable = true;
+      this.store.set({ unavailable: true });
     } else {
-      session.message = error instanceof ServiceError ? error.message : translate(TEXTS.requestFailed);
+      this.store.set({ message: error instanceof ServiceError ? error.message : translate(TEXTS.requestFailed) });
     }
-    session.changed();
-    return false;
   }
-}
 
-/** Gives a room back; every failure is ignored. */
-export function leaveRoom(session: SessionState, roomSession: RoomSession): Promise<void> {
-  const leaving = session.edges.roomsRequest(roomSession.access, "leave", {}, roomSession.grant).then(
-    () => undefined,
-    () => undefined,
-  );
-  session.lastLeave = leaving;
-  return leaving;
-}
+  /** Gives a seat back; every failure is ignored. */
+  giveBack(seat: RoomSession): Promise<void> {
+    this.leaving = this.request(seat.access, "leave", {}, seat.grant).then(
+      () => undefined,
+      () => undefined,
+    );
+    return this.leaving;
+  }
 
-export type PairFeedback = { action: "rate"; stars: number } | { action: "report"; tags: readonly string[]; note: string };
-
-/** Rating or reporting the other person of a pair call; the reply counts only for the call it was sent in. */
-export async function pairFeedback(session: SessionState, payload: PairFeedback): Promise<boolean> {
-  const code = session.pairCode;
-  const media = session.media;
-  if (code === undefined || !media) return false;
-  try {
-    const endpoint = await session.edges.voiceEndpoint();
-    const { ok, body } = await session.edges.postTicket(endpoint, { ...payload, code }, FEEDBACK_TIMEOUT_MS);
-    const pair = ok ? readTicketPair(body) : undefined;
-    if (!pair || session.media !== media || session.pairCode !== code) return false;
-    session.own = pair.own;
-    session.peer = pair.peer;
-    session.changed();
-    return true;
-  } catch {
-    return false;
+  /** Settles once the last seat given back has been answered. */
+  settled(): Promise<void> {
+    return this.leaving;
   }
 }

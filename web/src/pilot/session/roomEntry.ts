@@ -1,13 +1,17 @@
-// The one way in: `enterRoom` takes the session from `idle` through `joining` to `ready` — the live login, a
+// The one way in: `enter` takes the session from `idle` through `joining` to `ready` — the live login, a
 // join or create on the rooms route, or the pair call's ticket, then the media room — or back to `idle`.
+// A join first waits until the seats given back before it have been answered, the seat of a cancelled
+// join included, so the service never sees this player in two rooms.
 import { translate } from "../../main/i18n";
-import type { Grant } from "../../main/service/serviceClient";
+import type { Grant, ServiceAccess } from "../../main/service/serviceClient";
 import { ServiceError } from "../../main/service/serviceErrors";
-import { mediaEvent } from "./mediaEvents";
-import { readGrant, readRooms, readTicket } from "./records";
-import type { EnterTarget, SessionState } from "./sessionState";
+import type { MediaLink } from "./mediaLink";
+import { readGrant, readRooms, type Reply } from "./records";
+import type { RoomActions } from "./roomActions";
+import { depart, type EnterTarget, type SessionEdges, type SessionSink, type SessionStore, type Shell } from "./sessionState";
 import { TEXTS } from "./sessionTexts";
-import { TICKET_TIMEOUT_MS, ticketRefusal } from "./ticket";
+import { Stamps } from "./stamps";
+import type { PairTicket } from "./ticket";
 
 const LEAVE_SETTLE_MS = 7_500;
 
@@ -19,146 +23,136 @@ function isJoinTarget(target: EnterTarget | undefined): boolean {
 function settledWithin(promise: Promise<unknown>, ms: number): Promise<void> {
   return new Promise((done) => {
     const timer = setTimeout(done, ms);
-    promise.then(
-      () => {
-        clearTimeout(timer);
-        done();
-      },
-      () => {
-        clearTimeout(timer);
-        done();
-      },
-    );
+    const finish = () => {
+      clearTimeout(timer);
+      done();
+    };
+    promise.then(finish, finish);
   });
 }
 
-export async function enterRoom(session: SessionState, target?: EnterTarget): Promise<void> {
-  if (session.phase !== "idle" || session.closed) return;
-  session.entryEpoch += 1;
-  session.queuedKey = undefined;
-  session.message = "";
-  session.phase = "joining";
-  const code = session.code.trim().toUpperCase();
-  session.restartPolling();
-  session.changed();
-  if (session.live && !session.access) {
-    await login(session, code);
-    return;
+/** The pieces a way in goes through. */
+export interface EntryPieces<S extends SessionSink> {
+  link: MediaLink<S>;
+  actions: RoomActions;
+  ticket: PairTicket;
+}
+
+export class RoomEntry<S extends SessionSink> {
+  private readonly attempts = new Stamps();
+  // Settles once the latest join's reply has been handled, its seat given back if the join was cancelled.
+  private seated: Promise<unknown> = Promise.resolve();
+
+  constructor(
+    private readonly store: SessionStore,
+    private readonly live: boolean,
+    private readonly edges: SessionEdges<S>,
+    private readonly shell: () => Shell,
+    private readonly pieces: EntryPieces<S>,
+  ) {
+    // Back at idle by any way out: the attempt under way is over.
+    store.subscribe((next, before) => {
+      if (next.phase === "idle" && before.phase !== "idle") this.attempts.drop();
+    });
   }
-  const media = session.edges.createMediaRoom();
-  session.media = media;
-  const current = () => session.media === media;
-  let openQueue: () => void = () => undefined;
-  session.publishing = new Promise<void>((resolve) => {
-    openQueue = resolve;
-  });
-  if (session.inputs.micTrack) session.trackChanged(undefined, session.inputs.micTrack);
-  try {
-    const sink = session.edges.createOutputSink();
-    session.sink = sink;
-    void sink.context.resume().catch(() => undefined);
-    const endpoint = session.access ? session.access.endpoint : await session.edges.voiceEndpoint();
-    if (!current()) return;
-    const token = session.live ? await admit(session, target, current) : await takeTicket(session, endpoint, code, current);
-    if (token === undefined) return;
-    media.listen((event) => mediaEvent(session, media, event));
-    await media.connect(endpoint.replace(/^http:/, "ws:"), token);
-    if (!current()) {
-      media.unlisten();
-      void media.disconnect().catch(() => undefined);
+
+  async enter(target?: EnterTarget, name = ""): Promise<void> {
+    const state = this.store.state;
+    if (state.phase !== "idle" || this.store.closed) return;
+    const attempt = this.attempts.next();
+    const current = () => this.attempts.current(attempt);
+    const code = state.code.trim().toUpperCase();
+    this.store.set({ message: "", phase: "joining" });
+    if (this.live && !state.access) {
+      await this.login(code, name);
       return;
     }
-    openQueue();
-    if (session.live && !(await session.roomAction("ready", {}))) {
+    const { link, actions, ticket } = this.pieces;
+    link.open();
+    try {
+      const endpoint = state.access ? state.access.endpoint : await this.edges.voiceEndpoint();
       if (!current()) return;
-      throw new Error("ready refused");
+      const token = this.live ? await this.admit(target, current) : await ticket.take(endpoint, code, current);
+      if (token === undefined || !current()) return;
+      if (!(await link.connect(endpoint.replace(/^http:/, "ws:"), token)) || !current()) return;
+      if (this.live && !(await actions.act("ready", {}))) {
+        if (!current()) return;
+        throw new Error("ready refused");
+      }
+      if (!current()) return;
+      this.shell().navigate("lobby");
+      this.store.set({ phase: "ready", code: "" });
+      link.start();
+    } catch (error) {
+      if (!current()) return;
+      depart(this.store, this.shell(), { message: this.failureText(error) });
     }
-    if (!current()) return;
-    session.guest = media.localIdentity() === "guest";
-    session.refreshPeers(media);
-    session.inputs.navigate("lobby");
-    session.phase = "ready";
-    session.code = "";
-    session.sendMetadata();
-    session.selectOutput();
-    session.restartPolling();
-    session.changed();
-  } catch (error) {
-    if (!current()) return;
-    session.endSession();
-    session.message = failureText(session, error);
-    session.changed();
-  } finally {
-    openQueue();
   }
-}
 
-function failureText(session: SessionState, error: unknown): string {
-  if (!(error instanceof ServiceError)) return translate(TEXTS.connectFailed);
-  if (!session.live && error.reason === "invite") return translate(TEXTS.pairInvite);
-  return error.message;
-}
-
-async function login(session: SessionState, code: string): Promise<void> {
-  try {
-    const name = session.loginName.trim();
-    const result = await session.edges.liveLogin(code, name, session.inputs.tableView);
-    if (session.closed) return;
-    session.access = { endpoint: result.access.endpoint, code: result.access.code, name: result.access.name };
-    session.inputs.setAlias(result.access.name);
-    session.rooms = readRooms(result.rooms);
-    session.total = result.total ?? session.rooms.length;
-    session.code = "";
-  } catch (error) {
-    if (session.closed) return;
-    session.message = error instanceof ServiceError ? error.message : translate(TEXTS.loginFailed);
+  /** The latest attempt's stamp: it changes when another entry starts. */
+  get latest(): number {
+    return this.attempts.latest;
   }
-  session.phase = "idle";
-  session.restartPolling();
-  session.changed();
-}
 
-// Joins or creates the live room; the token to connect with, or undefined once the attempt is over.
-async function admit(session: SessionState, target: EnterTarget | undefined, current: () => boolean): Promise<string | undefined> {
-  const access = session.access;
-  if (!access) throw new Error("not logged in");
-  await settledWithin(session.lastLeave, LEAVE_SETTLE_MS);
-  if (!current()) return undefined;
-  const joining = isJoinTarget(target);
-  const reply = await session.edges.roomsRequest(access, joining ? "join" : "create", { ...(target ?? {}) });
-  const grant = readGrant(reply);
-  if (!grant) {
-    // A grant the pages cannot use is still given back when it names the room and the seat.
-    const partial = reply as Partial<Grant>;
-    if (typeof partial.key === "string" && typeof partial.uid === "string") {
-      session.leaveRoom({ access, grant: { key: partial.key, uid: partial.uid, token: "" } });
+  private failureText(error: unknown): string {
+    if (!(error instanceof ServiceError)) return translate(TEXTS.connectFailed);
+    if (!this.live && error.reason === "invite") return translate(TEXTS.pairInvite);
+    return error.message;
+  }
+
+  private async login(code: string, name: string): Promise<void> {
+    try {
+      const result = await this.edges.liveLogin(code, name.trim(), this.store.state.tableView);
+      if (this.store.closed) return;
+      const rooms = readRooms(result.rooms);
+      this.shell().setAlias(result.access.name);
+      this.store.set({
+        access: { endpoint: result.access.endpoint, code: result.access.code, name: result.access.name },
+        rooms,
+        total: result.total ?? rooms.length,
+        code: "",
+        phase: "idle",
+      });
+    } catch (error) {
+      if (this.store.closed) return;
+      this.store.set({ message: error instanceof ServiceError ? error.message : translate(TEXTS.loginFailed), phase: "idle" });
     }
+  }
+
+  // Joins or creates the live room; the token to connect with, or undefined once the attempt is over.
+  private async admit(target: EnterTarget | undefined, current: () => boolean): Promise<string | undefined> {
+    const access = this.store.state.access;
+    if (!access) throw new Error("not logged in");
+    const { actions } = this.pieces;
+    await settledWithin(
+      this.seated.then(() => actions.settled()),
+      LEAVE_SETTLE_MS,
+    );
     if (!current()) return undefined;
-    throw new Error("unusable grant");
+    const joining = isJoinTarget(target);
+    const asked = this.edges.roomsRequest(access, joining ? "join" : "create", { ...(target ?? {}) });
+    const seated = asked.then((reply) => this.seat(reply, access, target, current));
+    this.seated = seated.catch(() => undefined);
+    return seated;
   }
-  if (!current()) {
-    session.leaveRoom({ access, grant });
-    return undefined;
-  }
-  session.roomSession = { access, grant };
-  session.enteredByDirect = target !== undefined && "directId" in target;
-  return grant.token;
-}
 
-async function takeTicket(session: SessionState, endpoint: string, code: string, current: () => boolean): Promise<string | undefined> {
-  const welcome = session.edges.welcome();
-  const body = {
-    code,
-    name: session.inputs.savedProfile?.name ?? translate(TEXTS.defaultName),
-    ...(welcome ? { age: welcome.age, gender: welcome.gender } : {}),
-  };
-  const { ok, body: reply } = await session.edges.postTicket(endpoint, body, TICKET_TIMEOUT_MS);
-  if (!current()) return undefined;
-  if (!ok) throw ticketRefusal(reply);
-  const ticket = readTicket(reply);
-  if (!ticket) throw new Error("unusable ticket");
-  session.pairCode = code;
-  session.own = ticket.own;
-  session.peer = ticket.peer;
-  return ticket.token;
+  private seat(reply: Reply, access: ServiceAccess, target: EnterTarget | undefined, current: () => boolean): string | undefined {
+    const { actions } = this.pieces;
+    const grant = readGrant(reply);
+    if (!grant) {
+      // A grant the pages cannot use is still given back when it names the room and the seat.
+      const partial = reply as Partial<Grant>;
+      if (typeof partial.key === "string" && typeof partial.uid === "string") {
+        void actions.giveBack({ access, grant: { key: partial.key, uid: partial.uid, token: "" } });
+      }
+      if (!current()) return undefined;
+      throw new Error("unusable grant");
+    }
+    if (!current()) {
+      void actions.giveBack({ access, grant });
+      return undefined;
+    }
+    this.store.set({ roomSession: { access, grant }, enteredByDirect: target !== undefined && "directId" in target });
+    return grant.token;
+  }
 }

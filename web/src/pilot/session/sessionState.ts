@@ -1,11 +1,12 @@
-// What one voice session holds, and what its pieces ask of each other. The pieces (the way in, room actions,
-// polling, the media client's events) are functions over this state; `VoiceSession` owns it and ties them together.
+// What one voice session holds: the snapshot the views read, its parts, the defaults a room starts from and
+// leaving goes back to, and the edges the session talks to the world through.
 import type { Tab } from "../../main/shell/navigationBar";
 import type { ProfileRecord } from "../../main/profile/profileRecord";
 import type { WelcomeRecord } from "../../main/welcome/welcomeRecord";
 import type { Exchange, Grant, LiveLogin, ServiceAccess } from "../../main/service/serviceClient";
 import type { MediaRoom } from "./mediaRoom";
 import type { GroupChannels, LiveRoom, Reply, TicketPerson } from "./records";
+import type { Store } from "./store";
 
 export type VoiceMode = "live" | "pair";
 export type Phase = "idle" | "joining" | "ready" | "recovering";
@@ -52,95 +53,115 @@ export interface SessionEdges<S extends SessionSink = SessionSink> {
   welcome(): WelcomeRecord | null;
 }
 
-/** What the page shell hands in; it changes over the session's life. */
-export interface SessionInputs {
-  tab: Tab;
+/** What the page shell asks of the session's pieces. */
+export interface Shell {
   navigate(tab: Tab): void;
   close(): void;
   setAlias(name: string): void;
   stopMicrophone(): void;
+}
+
+/** The shell's values the session reacts to; they flow into the snapshot. */
+export interface ShellState {
+  tab: Tab;
   micTrack: MediaStreamTrack | undefined;
   outputDevice: string;
   savedProfile: ProfileRecord | null;
   tableView: boolean;
 }
 
-export abstract class SessionState<S extends SessionSink = SessionSink> {
-  phase: Phase = "idle";
-  access: ServiceAccess | undefined;
+/** What the page shell hands in; it changes over the session's life. */
+export type SessionInputs = Shell & ShellState;
+
+/** Everything about being in a room; leaving sets all of it back to `ROOM_DEFAULTS`. */
+export interface RoomState {
+  phase: Phase;
   roomSession: RoomSession | undefined;
   room: LiveRoom | undefined;
-  rooms: LiveRoom[] = [];
-  total = 0;
-  calls: GroupChannels = {};
-  filters: BrowseFilters = { ...DEFAULT_FILTERS };
-  unavailable = false;
-  /** The entry form's code field. */
-  code = "";
-  pairCode: string | undefined;
+  enteredByDirect: boolean;
   own: TicketPerson | undefined;
   peer: TicketPerson | undefined;
-  guest = false;
-  profiles: ReadonlyMap<string, ProfileRecord> = new Map();
-  tracks: ReadonlyMap<string, MediaStreamTrack> = new Map();
-  peerPresent = false;
-  published = false;
-  message = "";
-  outputError = "";
-  soundSettingsOpen = false;
-  detailsOpen = false;
-  recruitOpen = false;
+  guest: boolean;
+  profiles: ReadonlyMap<string, ProfileRecord>;
+  tracks: ReadonlyMap<string, MediaStreamTrack>;
+  peerPresent: boolean;
+  published: boolean;
+  outputError: string;
+  unavailable: boolean;
+  soundSettingsOpen: boolean;
+  detailsOpen: boolean;
+  recruitOpen: boolean;
   switchTarget: string | undefined;
-  queuedKey: string | undefined;
+}
+
+export const ROOM_DEFAULTS: Readonly<RoomState> = Object.freeze({
+  phase: "idle",
+  roomSession: undefined,
+  room: undefined,
+  enteredByDirect: false,
+  own: undefined,
+  peer: undefined,
+  guest: false,
+  profiles: new Map(),
+  tracks: new Map(),
+  peerPresent: false,
+  published: false,
+  outputError: "",
+  unavailable: false,
+  soundSettingsOpen: false,
+  detailsOpen: false,
+  recruitOpen: false,
+  switchTarget: undefined,
+});
+
+/** What outlasts a room: the login, the feed and the entry form. */
+export interface BrowseState {
+  access: ServiceAccess | undefined;
+  rooms: LiveRoom[];
+  total: number;
+  calls: GroupChannels;
+  filters: BrowseFilters;
+  /** The entry form's code field. */
+  code: string;
+  message: string;
   /** In live mode whether the home tab shows live rooms (true) or the demo cards during a call. */
   foldLive: boolean;
+}
 
-  // The pieces' own bookkeeping: the views read none of it.
-  loginName = "";
-  media: MediaRoom | undefined;
-  sink: S | undefined;
-  enteredByDirect = false;
-  sentSeq = 0;
-  appliedSeq = 0;
-  lastLeave: Promise<unknown> = Promise.resolve();
-  // Counts enterRoom starts and tear-downs, so a switch whose leave settles after either queues nothing.
-  entryEpoch = 0;
-  pollGeneration = 0;
-  polling = false;
-  pollTimer: ReturnType<typeof setTimeout> | undefined;
-  publishing: Promise<void> = Promise.resolve();
-  publishedTrack: MediaStreamTrack | undefined;
-  metadataSent: string | undefined;
-  outputAttempt = 0;
-  closed = false;
+export type SessionSnapshot = RoomState & BrowseState & ShellState;
 
-  constructor(
-    readonly mode: VoiceMode,
-    readonly edges: SessionEdges<S>,
-    public inputs: SessionInputs,
-  ) {
-    this.foldLive = mode === "live";
-  }
+export type SessionStore = Store<SessionSnapshot>;
 
-  get live(): boolean {
-    return this.mode === "live";
-  }
+export function initialSnapshot(mode: VoiceMode, inputs: ShellState): SessionSnapshot {
+  return {
+    ...ROOM_DEFAULTS,
+    access: undefined,
+    rooms: [],
+    total: 0,
+    calls: {},
+    filters: { ...DEFAULT_FILTERS },
+    code: "",
+    message: "",
+    foldLive: mode === "live",
+    ...shellState(inputs),
+  };
+}
 
-  get connected(): boolean {
-    return this.phase === "ready" || this.phase === "recovering";
-  }
+export function shellState(inputs: ShellState): ShellState {
+  const { tab, micTrack, outputDevice, savedProfile, tableView } = inputs;
+  return { tab, micTrack, outputDevice, savedProfile, tableView };
+}
 
-  /** Tells the views that something changed. */
-  abstract changed(): void;
-  abstract get manages(): boolean;
-  abstract roomAction(action: string, body?: Record<string, unknown>): Promise<boolean>;
-  abstract leaveRoom(session: RoomSession): Promise<void>;
-  abstract endSession(): void;
-  /** Forgets `serviceAccess`: the user is back at the entry form. */
-  abstract dropAccess(): void;
-  abstract restartPolling(): void;
-  abstract refreshPeers(media: MediaRoom): void;
-  abstract sendMetadata(): void;
-  abstract selectOutput(): void;
-  abstract trackChanged(before: MediaStreamTrack | undefined, next: MediaStreamTrack | undefined): void;
+export function isConnected(phase: Phase): boolean {
+  return phase === "ready" || phase === "recovering";
+}
+
+/**
+ * Leaves the room, whoever ends it: one change back to the room's defaults (each piece gives back what it
+ * holds when it sees the change), the microphone off and the feed shown.
+ */
+export function depart(store: SessionStore, shell: Shell, extra: Partial<SessionSnapshot> = {}): void {
+  store.set({ ...ROOM_DEFAULTS, ...extra });
+  shell.stopMicrophone();
+  shell.navigate("home");
 }

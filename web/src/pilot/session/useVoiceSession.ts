@@ -1,5 +1,5 @@
-// Binds one voice session to the module's life: the shell's inputs flow in on every drawing, page hide and
-// the module's removal tear it down.
+// Binds one voice session to the module's life: the shell's inputs flow into its store on every drawing
+// (before the paint, so a change of tab redraws at once), page hide and the module's removal tear it down.
 import { useEffect, useLayoutEffect, useState } from "preact/hooks";
 import { outputSink, type OutputSink } from "../../main/audio/outputSink";
 import { liveLogin, roomsRequest, voiceEndpoint } from "../../main/service/serviceClient";
@@ -28,7 +28,7 @@ export function useVoiceSession(mode: VoiceMode, inputs: SessionInputs): PageSes
   // Subscribed before the first paint, so a change made by the very first input already redraws.
   useLayoutEffect(() => session.subscribe(() => redraw((count) => count + 1)), [session]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     session.update(inputs);
   });
 

@@ -1,44 +1,74 @@
-// The voice module's controller: from the entry form to a media room and back. It holds the session's state
-// (`SessionState`) and hands each concern to the file beside it: the way in, room actions, polling, the media
-// client's events, the toast. It talks to the service and to the media room only through its edges, so every
-// rule runs against scripted doubles in tests.
+// The voice module's session: the store the views read and the pieces that change it — the way in
+// (`RoomEntry`), room actions, polling, the media link and the pair ticket. Each piece owns its bookkeeping
+// and is handed the store and the edges it needs; the session only starts what the views ask for.
+// It talks to the service and the media room only through its edges, so every rule runs against doubles.
 import { translate } from "../../main/i18n";
+import { profileText } from "../../main/profile/profileRecord";
 import type { Tab } from "../../main/shell/navigationBar";
-import type { MediaRoom } from "./mediaRoom";
-import * as mediaEvents from "./mediaEvents";
-import * as polling from "./polling";
-import * as roomActions from "./roomActions";
-import * as roomEntry from "./roomEntry";
-import { SessionState, type BrowseFilters, type EnterTarget, type RoomSession, type SessionInputs, type SessionSink } from "./sessionState";
+import { MediaLink } from "./mediaLink";
+import { Polling } from "./polling";
+import { managesRoom } from "./records";
+import { RoomActions } from "./roomActions";
+import { RoomEntry } from "./roomEntry";
+import {
+  depart,
+  initialSnapshot,
+  isConnected,
+  shellState,
+  type BrowseFilters,
+  type EnterTarget,
+  type SessionEdges,
+  type SessionInputs,
+  type SessionSink,
+  type SessionSnapshot,
+  type VoiceMode,
+} from "./sessionState";
 import { toastText } from "./sessionToast";
+import { Store } from "./store";
+import { PairTicket, type PairFeedback } from "./ticket";
 
-export class VoiceSession<S extends SessionSink = SessionSink> extends SessionState<S> {
-  private readonly listeners = new Set<() => void>();
+type Dialogs = Partial<Pick<SessionSnapshot, "soundSettingsOpen" | "detailsOpen" | "recruitOpen" | "switchTarget">>;
+
+export class VoiceSession<S extends SessionSink = SessionSink> {
+  readonly store: Store<SessionSnapshot>;
+  private inputs: SessionInputs;
+  private readonly actions: RoomActions;
+  private readonly link: MediaLink<S>;
+  private readonly entry: RoomEntry<S>;
+  private readonly polling: Polling;
+  private readonly ticket: PairTicket;
+
+  constructor(
+    readonly mode: VoiceMode,
+    edges: SessionEdges<S>,
+    inputs: SessionInputs,
+  ) {
+    this.inputs = inputs;
+    this.store = new Store(initialSnapshot(mode, inputs));
+    const shell = () => this.inputs;
+    this.actions = new RoomActions(this.store, edges.roomsRequest, shell);
+    this.link = new MediaLink(this.store, edges, shell);
+    this.ticket = new PairTicket(this.store, edges);
+    this.entry = new RoomEntry(this.store, mode === "live", edges, shell, { link: this.link, actions: this.actions, ticket: this.ticket });
+    this.polling = new Polling(this.store, edges.roomsRequest, this.actions, shell);
+  }
+
+  get state(): Readonly<SessionSnapshot> {
+    return this.store.state;
+  }
 
   subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    return this.store.subscribe(() => listener());
   }
 
-  /** Tells the views; once idle, a room queued by a switch is entered instead. */
-  changed(): void {
-    if (this.phase === "idle" && this.queuedKey !== undefined && !this.closed) {
-      const key = this.queuedKey;
-      this.queuedKey = undefined;
-      void this.enterRoom({ key });
-      return;
-    }
-    for (const listener of [...this.listeners]) listener();
-  }
-
-  /** Takes the shell's newest inputs and reacts to what changed. */
+  /** Takes the shell's newest inputs: its values are a change of state like any other. */
   update(next: SessionInputs): void {
-    const before = this.inputs;
     this.inputs = next;
-    if (before.micTrack !== next.micTrack) this.trackChanged(before.micTrack, next.micTrack);
-    if (before.outputDevice !== next.outputDevice) this.selectOutput();
-    if (before.savedProfile !== next.savedProfile) this.sendMetadata();
-    if (before.tab !== next.tab || before.tableView !== next.tableView) this.restartPolling();
+    const values = shellState(next);
+    // The shell reads the saved profile anew on every drawing: the same text is the same profile.
+    const before = this.state.savedProfile;
+    if (before && values.savedProfile && profileText(before) === profileText(values.savedProfile)) values.savedProfile = before;
+    this.store.set(values);
   }
 
   navigate(tab: Tab): void {
@@ -46,207 +76,141 @@ export class VoiceSession<S extends SessionSink = SessionSink> extends SessionSt
   }
 
   setCode(code: string): void {
-    this.code = code;
-    this.changed();
+    this.store.set({ code });
   }
 
   setMessage(message: string): void {
-    this.message = message;
-    this.changed();
+    this.store.set({ message });
   }
 
   setFilters(filters: BrowseFilters): void {
-    this.filters = filters;
-    this.restartPolling();
-    this.changed();
+    this.store.set({ filters });
   }
 
-  setFold(live: boolean): void {
-    this.foldLive = live;
-    this.restartPolling();
-    this.changed();
+  setFold(foldLive: boolean): void {
+    this.store.set({ foldLive });
   }
 
-  setDialogs(dialogs: Partial<Pick<VoiceSession, "soundSettingsOpen" | "detailsOpen" | "recruitOpen" | "switchTarget">>): void {
-    Object.assign(this, dialogs);
-    this.changed();
+  setDialogs(dialogs: Dialogs): void {
+    this.store.set(dialogs);
   }
-
-  // ---- the way in ----
 
   /** Submitting the entry form: the live login with the typed name, or the pair call. */
   submitEntry(name = ""): Promise<void> {
-    this.loginName = name;
-    return this.enterRoom();
+    return this.entry.enter(undefined, name);
   }
 
   enterRoom(target?: EnterTarget): Promise<void> {
-    return roomEntry.enterRoom(this, target);
+    return this.entry.enter(target);
   }
-
-  // ---- room actions ----
 
   roomAction(action: string, body: Record<string, unknown> = {}): Promise<boolean> {
-    return roomActions.roomAction(this, action, body);
+    return this.actions.act(action, body);
   }
 
-  leaveRoom(session: RoomSession): Promise<void> {
-    return roomActions.leaveRoom(this, session);
-  }
-
-  pairFeedback(payload: roomActions.PairFeedback): Promise<boolean> {
-    return roomActions.pairFeedback(this, payload);
-  }
-
-  dropAccess(): void {
-    this.access = undefined;
-    this.restartPolling();
-  }
-
-  // ---- polling ----
-
-  restartPolling(): void {
-    polling.restartPolling(this);
-  }
-
-  // ---- media ----
-
-  refreshPeers(media: MediaRoom): void {
-    mediaEvents.refreshPeers(this, media);
-  }
-
-  sendMetadata(): void {
-    mediaEvents.sendMetadata(this);
-  }
-
-  selectOutput(): void {
-    mediaEvents.selectOutput(this);
-  }
-
-  trackChanged(before: MediaStreamTrack | undefined, next: MediaStreamTrack | undefined): void {
-    mediaEvents.trackChanged(this, before, next);
+  pairFeedback(payload: PairFeedback): Promise<boolean> {
+    return this.ticket.feedback(payload);
   }
 
   get outputSink(): S | undefined {
-    return this.sink;
+    return this.link.output;
   }
 
-  // ---- the way out ----
+  selectOutput(): void {
+    this.link.selectOutput();
+  }
 
+  /** Any way out of the room: back to the room's defaults, the message kept. */
   endSession(): void {
-    const media = this.media;
-    this.media = undefined;
-    this.pairCode = undefined;
-    this.inputs.stopMicrophone();
-    if (media) {
-      media.unlisten();
-      void media.disconnect().catch(() => undefined);
-    }
-    if (this.roomSession) {
-      void this.leaveRoom(this.roomSession);
-      this.roomSession = undefined;
-    }
-    this.sink?.close();
-    this.sink = undefined;
-    this.tracks = new Map();
-    this.peerPresent = false;
-    this.profiles = new Map();
-    this.switchTarget = undefined;
-    this.inputs.navigate("home");
-    this.published = false;
-    this.publishedTrack = undefined;
-    this.metadataSent = undefined;
-    this.recruitOpen = false;
-    this.detailsOpen = false;
-    this.room = undefined;
-    this.unavailable = false;
-    this.phase = "idle";
-    this.outputError = "";
-    this.soundSettingsOpen = false;
-    this.queuedKey = undefined;
-    this.enteredByDirect = false;
-    this.entryEpoch += 1;
-    this.restartPolling();
-    this.changed();
+    depart(this.store, this.inputs);
   }
 
   /** "Выйти" and the call bar's end button. */
   leave(): void {
-    this.endSession();
-    this.message = "";
-    this.changed();
+    depart(this.store, this.inputs, { message: "" });
     if (!this.live) this.inputs.close();
   }
 
-  /** "Завершить и перейти": the old room is left before the new one is joined. */
+  /** "Завершить и перейти": the old room is left, and once its seat is given back the new one is joined. */
   async confirmSwitch(): Promise<void> {
-    const target = this.switchTarget;
+    const target = this.state.switchTarget;
     if (target === undefined) return;
-    const session = this.roomSession;
-    this.roomSession = undefined;
     this.endSession();
-    const epoch = this.entryEpoch;
-    if (session) await this.leaveRoom(session);
-    if (epoch !== this.entryEpoch || this.closed) return;
-    this.queuedKey = target;
-    this.changed();
+    const latest = this.entry.latest;
+    await this.actions.settled();
+    // Another entry started meanwhile: that one wins.
+    if (this.entry.latest !== latest) return;
+    await this.entry.enter({ key: target });
   }
 
   /** The module is going away: tear down and let no late reply store anything. */
   close(): void {
     this.endSession();
-    this.closed = true;
-    clearTimeout(this.pollTimer);
-    this.listeners.clear();
+    this.polling.stop();
+    this.store.close();
   }
 
   // ---- derived values ----
 
+  get live(): boolean {
+    return this.mode === "live";
+  }
+
+  get connected(): boolean {
+    return isConnected(this.state.phase);
+  }
+
   get ownUid(): string {
-    return this.roomSession?.grant.uid ?? "";
+    return this.state.roomSession?.grant.uid ?? "";
   }
 
   get manages(): boolean {
-    const room = this.room;
-    if (!room) return false;
-    return room.canManage ?? room.owner === this.ownUid;
+    const room = this.state.room;
+    return room !== undefined && managesRoom(room, this.ownUid);
   }
 
   get callBarShown(): boolean {
-    return this.connected && this.inputs.tab !== "lobby";
+    return this.connected && this.state.tab !== "lobby";
   }
 
   get seatCount(): number {
-    if (this.live) return this.room?.players.length ?? 0;
-    return this.peerPresent ? 2 : 1;
+    if (this.live) return this.state.room?.players.length ?? 0;
+    return this.state.peerPresent ? 2 : 1;
   }
 
   get inRoom(): boolean {
     const uid = this.ownUid;
-    return this.room?.players.some((player) => player.id === uid) ?? false;
+    return this.state.room?.players.some((player) => player.id === uid) ?? false;
   }
 
   /** The peer role's identity in a pair call. */
   get peerIdentity(): string {
-    return this.guest ? "host" : "guest";
+    return this.state.guest ? "host" : "guest";
   }
 
   get ownName(): string {
-    return ownDisplayName(this.access?.name, this.inputs.savedProfile?.name, this.live ? false : this.guest);
+    return ownDisplayName(this.state.access?.name, this.state.savedProfile?.name, this.live ? false : this.state.guest);
   }
 
   get peerName(): string {
-    return pairPeerName(this.profiles.get(this.peerIdentity)?.name, this.guest);
+    return pairPeerName(this.state.profiles.get(this.peerIdentity)?.name, this.state.guest);
+  }
+
+  /** The members the overlay shows. */
+  get roster(): OverlayEntry[] {
+    const { room, guest, peerPresent } = this.state;
+    return overlayRoster({ connected: this.connected, live: this.live, ownName: this.ownName, ownUid: this.ownUid, room, guest, peerPresent, peerName: this.peerName });
   }
 
   /** Whether the toast shows, and its text. */
   get toast(): string {
+    const state = this.state;
     return toastText({
-      message: this.message,
-      outputError: this.outputError,
-      unavailable: this.unavailable,
-      recovering: this.phase === "recovering",
-      confirming: this.room !== undefined && !this.inRoom,
+      message: state.message,
+      outputError: state.outputError,
+      unavailable: state.unavailable,
+      recovering: state.phase === "recovering",
+      confirming: state.room !== undefined && !this.inRoom,
     });
   }
 }
@@ -268,8 +232,19 @@ export interface OverlayEntry {
   avatar?: string;
 }
 
+export interface RosterInputs {
+  connected: boolean;
+  live: boolean;
+  ownName: string;
+  ownUid: string;
+  room: SessionSnapshot["room"];
+  guest: boolean;
+  peerPresent: boolean;
+  peerName: string;
+}
+
 /** The members the overlay shows: nobody until connected. */
-export function overlayRoster(session: Pick<VoiceSession, "connected" | "live" | "ownName" | "room" | "ownUid" | "guest" | "peerPresent" | "peerName">): OverlayEntry[] {
+export function overlayRoster(session: RosterInputs): OverlayEntry[] {
   if (!session.connected) return [];
   if (session.live) {
     const others = (session.room?.players ?? []).filter((player) => player.id !== session.ownUid);
