@@ -34,6 +34,12 @@ ConnectionThreads::Lease ConnectionThreads::least_loaded() {
   return Lease(chosen->load, chosen->context.get_executor());
 }
 
+std::size_t ConnectionThreads::open_connections() const {
+  std::size_t open = 0;
+  for (const auto& worker : workers_) open += worker->load.load(std::memory_order_relaxed);
+  return open;
+}
+
 // Stops every thread before any context is destroyed, so no connection runs while another's
 // sockets go away; the contexts then destroy their suspended connections with the workers.
 void ConnectionThreads::shutdown() {

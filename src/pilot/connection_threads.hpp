@@ -50,6 +50,8 @@ class ConnectionThreads : public asio::execution_context::service {
 
   // The thread with the fewest connections; ties go to the first, which also accepts.
   Lease least_loaded();
+  // Connections open on all threads, as their leases count them.
+  std::size_t open_connections() const;
   // The thread the accept loop runs on.
   Executor first() { return workers_.front()->context.get_executor(); }
 
