@@ -117,7 +117,7 @@ int run(const Assembly& assembly) {
   });
   // The close waits for what the pages' page-hide work sent through the proxy (a room's leave).
   builder.close_waits_for(
-      [&runtime] { return pilot::open_pilot_connections(runtime.executor()) > 0; });
+      [&runtime] { return pilot::sending_pilot_connections(runtime.executor()) > 0; });
   host::Dispatcher dispatcher(runtime);
   using Registration = Result<void> (*)(host::Dispatcher&);
   const Registration registrations[] = {&app_commands::register_commands, &pilot::register_commands,
