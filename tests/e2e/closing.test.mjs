@@ -8,7 +8,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, x11 } from "./harness.mjs";
-import { waitFor, withinLimit } from "./cdp.mjs";
+import { spawn } from "node:child_process";
+import { PageSession, pageTargets, waitFor, withinLimit } from "./cdp.mjs";
 import { startVoiceSide } from "./voiceSides.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
@@ -69,9 +70,31 @@ function mainWindowOf(side) {
   return x11(display.display, "xdotool", ["search", "--all", "--onlyvisible", "--pid", String(side.program.child.pid), "--name", "MORVAST"]).trim().split("\n")[0];
 }
 
+/** A game window in front, and the side's overlay window up over it with the room's roster. */
+async function overlayUp(side) {
+  const game = spawn(process.env.MORVAST_X_PROBE, ["game", "UnityWndClass"], { env: { ...process.env, DISPLAY: display.display }, stdio: ["pipe", "pipe", "inherit"] });
+  await new Promise((resolve) => game.stdout.once("data", resolve));
+  const target = await waitFor(async () => (await pageTargets(side.program.port)).find((t) => t.url.endsWith("/overlay.html")), { what: "the overlay page" });
+  const overlay = await PageSession.open(target);
+  try {
+    await waitFor(() => overlay.evaluate(`document.visibilityState === "visible" && document.querySelectorAll(".roster > .member").length === 2`), { what: "the overlay up with the roster" });
+  } finally {
+    overlay.close();
+  }
+  return game;
+}
+
 const closingWays = [
   { name: "the window bar's close button", close: (side) => side.click('.windowBar button[aria-label="Закрыть окно"]') },
   { name: "the window manager's close", close: (side) => x11(display.display, "wmctrl", ["-i", "-c", mainWindowOf(side)]) },
+  {
+    name: "its last window, with the overlay window up",
+    close: async (side) => {
+      const game = await overlayUp(side);
+      x11(display.display, "wmctrl", ["-i", "-c", mainWindowOf(side)]);
+      side.program.exited.then(() => game.kill());
+    },
+  },
   { name: "SIGTERM", close: (side) => side.program.child.kill("SIGTERM") },
   { name: "SIGINT", close: (side) => side.program.child.kill("SIGINT") },
   { name: "SIGHUP", close: (side) => side.program.child.kill("SIGHUP") },
