@@ -141,8 +141,8 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
   QApplication::setWindowIcon(window_icon(context.bundle_icons));
 
-  // Handled until everything below is gone: a first signal after the event loop has ended finds
-  // the close already under way, and a second one ends the process.
+  // Handled until everything below is gone: a signal after the close has begun (the event loop's
+  // end included) ends the process at once.
   std::unique_ptr<TerminationSignals> termination;
   QObject gui_target;
 
