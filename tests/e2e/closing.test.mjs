@@ -85,24 +85,35 @@ async function overlayUp(side) {
 }
 
 const closingWays = [
-  { name: "the window bar's close button", close: (side) => side.click('.windowBar button[aria-label="Закрыть окно"]') },
+  {
+    name: "the window bar's close button",
+    // Pressed after the evaluation has answered: the program may end before a later answer.
+    close: async (side) => {
+      const button = '.windowBar button[aria-label="Закрыть окно"]';
+      await side.present(button);
+      await side.evaluate(`void setTimeout(() => document.querySelector(${js(button)}).click())`);
+    },
+  },
   { name: "the window manager's close", close: (side) => x11(display.display, "wmctrl", ["-i", "-c", mainWindowOf(side)]) },
   {
     name: "its last window, with the overlay window up",
-    close: async (side) => {
+    prepare: async (side) => {
       const game = await overlayUp(side);
-      x11(display.display, "wmctrl", ["-i", "-c", mainWindowOf(side)]);
       side.program.exited.then(() => game.kill());
     },
+    close: (side) => x11(display.display, "wmctrl", ["-i", "-c", mainWindowOf(side)]),
   },
   { name: "SIGTERM", close: (side) => side.program.child.kill("SIGTERM") },
   { name: "SIGINT", close: (side) => side.program.child.kill("SIGINT") },
   { name: "SIGHUP", close: (side) => side.program.child.kill("SIGHUP") },
 ];
 
+const wayNamed = (name) => closingWays.find((way) => way.name === name);
+
 /** Closes the side's program one way and waits for its end; gives how long the close took. */
 async function closeSide(key, way) {
   const side = sides[key];
+  await way.prepare?.(side);
   const began = performance.now();
   await way.close(side);
   const ended = await withinLimit(side.program.exited, 20000, `the end after ${way.name}`);
@@ -148,16 +159,16 @@ async function ringMax() {
 }
 
 const ringEnds = [
-  { name: "the caller", closed: "a", other: "b", player: lera, shown: "dialog .ringPanel .answerCall" },
-  { name: "the callee", closed: "b", other: "a", player: max, shown: "dialog .ringPanel" },
+  { name: "the caller", closed: "a", other: "b", player: lera, shown: "dialog .ringPanel .answerCall", way: wayNamed("the window bar's close button") },
+  { name: "the callee", closed: "b", other: "a", player: max, shown: "dialog .ringPanel", way: wayNamed("SIGTERM") },
 ];
 
 for (const row of ringEnds) {
-  test(`closing ${row.name}'s window while it rings sends hangup and ends the other side's ring within a poll`, async () => {
+  test(`closing ${row.name} by ${row.way.name} while it rings sends hangup and ends the other side's ring within a poll`, async () => {
     await ringMax();
     const before = requestsOf("hangup", row.player).length;
     const other = sides[row.other];
-    await closeSide(row.closed, closingWays[0]);
+    await closeSide(row.closed, row.way);
     const hangup = requestsOf("hangup", row.player)[before];
     assert.ok(hangup?.answered !== undefined, "no hangup reached the service");
     await other.absent(row.shown, 2 * RING_POLL_MS + 1000);
