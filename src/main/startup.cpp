@@ -18,6 +18,7 @@
 #include "main/steam/steam_commands.hpp"
 #include "overlay/overlay_commands.hpp"
 #include "overlay/overlay_window.hpp"
+#include "pilot/endpoint.hpp"
 #include "pilot/pilot_commands.hpp"
 #include "runtime/task_runtime.hpp"
 
@@ -114,6 +115,9 @@ int run(const Assembly& assembly) {
     overlay::stop_following(*roster);
     tasks.reset();
   });
+  // The close waits for what the pages' page-hide work sent through the proxy (a room's leave).
+  builder.close_waits_for(
+      [&runtime] { return pilot::sending_pilot_connections(runtime.executor()) > 0; });
   host::Dispatcher dispatcher(runtime);
   using Registration = Result<void> (*)(host::Dispatcher&);
   const Registration registrations[] = {&app_commands::register_commands, &pilot::register_commands,

@@ -31,7 +31,13 @@ ConnectionThreads::Lease ConnectionThreads::least_loaded() {
       chosen = worker.get();
     }
   }
-  return Lease(chosen->load, chosen->context.get_executor());
+  return Lease(chosen->load, chosen->sending, chosen->context.get_executor());
+}
+
+std::size_t ConnectionThreads::sending_connections() const {
+  std::size_t sending = 0;
+  for (const auto& worker : workers_) sending += worker->sending.load(std::memory_order_relaxed);
+  return sending;
 }
 
 // Stops every thread before any context is destroyed, so no connection runs while another's

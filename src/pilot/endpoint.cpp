@@ -135,6 +135,12 @@ Result<std::string> start_pilot(const asio::any_io_executor& executor,
   return address;
 }
 
+std::size_t sending_pilot_connections(const asio::any_io_executor& executor) {
+  auto& context = asio::query(executor, asio::execution::context);
+  if (!asio::has_service<ConnectionThreads>(context)) return 0;
+  return asio::use_service<ConnectionThreads>(context).sending_connections();
+}
+
 void voice_endpoint(EndpointCell& cell, const asio::any_io_executor& executor,
                     PilotSettings settings, AddressHandler done) {
   cell.get([executor, settings = std::move(settings)] { return start_pilot(executor, settings); },

@@ -59,6 +59,10 @@ struct PilotSettings {
 Result<std::string> start_pilot(const asio::any_io_executor& executor,
                                 const PilotSettings& settings);
 
+// Page connections of the proxy of `executor`'s context that carry a request now; none before it
+// started.
+std::size_t sending_pilot_connections(const asio::any_io_executor& executor);
+
 // The command's body: the address from `cell`, starting the proxy first when needed.
 void voice_endpoint(EndpointCell& cell, const asio::any_io_executor& executor,
                     PilotSettings settings, AddressHandler done);

@@ -181,7 +181,7 @@ void stop_reading(tcp::socket& page) {
 }
 
 asio::awaitable<ConnectionEnd> relay(tcp::socket& page, ConnectionPermits::Permit& permit,
-                                     const ProxyRoute& route) {
+                                     ConnectionThreads::Lease& lease, const ProxyRoute& route) {
   const auto executor = co_await asio::this_coro::executor;
   asio::error_code ec;
   page.set_option(tcp::no_delay(true), ec);
@@ -197,6 +197,7 @@ asio::awaitable<ConnectionEnd> relay(tcp::socket& page, ConnectionPermits::Permi
   }
   if (late) co_return ConnectionEnd{Cause::deadline, asio::error::timed_out};
   if (!received) co_return ConnectionEnd{Cause::head, {}};
+  lease.mark_sending();
 
   const auto admission = admit_head({head.data(), *received}, route.token);
   if (!admission) co_return ConnectionEnd{Cause::gate, {}};
@@ -221,9 +222,9 @@ void tell(const ProxyRoute& route, const ConnectionEnd& end) {
 }  // namespace
 
 asio::awaitable<void> pilot_connection(tcp::socket page, ConnectionPermits::Permit permit,
-                                       [[maybe_unused]] ConnectionThreads::Lease lease,
+                                       ConnectionThreads::Lease lease,
                                        std::shared_ptr<const ProxyRoute> route) {
-  const ConnectionEnd end = co_await relay(page, permit, *route);
+  const ConnectionEnd end = co_await relay(page, permit, lease, *route);
   permit.give_back();
   close_quietly(page);
   tell(*route, end);

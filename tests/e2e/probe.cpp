@@ -6,17 +6,13 @@
 //                  click-through state from the task runtime
 //   setup-fails    the setup hook returns an error
 //   config-panics  building the configuration throws
-//   hold-command   the command probe_hold keeps the GUI thread busy for `ms` milliseconds, as a
-//                  close that hangs would
 //   report-environment  the setup hook writes the toolkit's platform and the engine-switch
 //                  variable as the process now has it (what a program it starts would inherit)
 //                  to standard output, then fails
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include <QGuiApplication>
 
@@ -78,16 +74,6 @@ int main(int argc, char** argv) {
       overlay.skip_taskbar = true;
       if (auto built = app.build_window(overlay); !built) return built.error();
       return {};
-    };
-  } else if (mode == "hold-command") {
-    more_commands = [](host::Dispatcher& dispatcher) -> Result<void> {
-      return dispatcher.add("probe_hold",
-                            host::sync_command([](host::App&, const bridge::Call& call) {
-                              const auto ms = bridge::arg_u32(call, "ms");
-                              if (!ms) return CommandResult(ms.error());
-                              std::this_thread::sleep_for(std::chrono::milliseconds(ms.value()));
-                              return CommandResult(Json(nullptr));
-                            }));
     };
   } else if (mode == "setup-fails") {
     setup = [](host::App&) -> Result<void> { return Error{"probe setup failure"}; };

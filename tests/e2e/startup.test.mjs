@@ -153,8 +153,18 @@ const readWelcome = async (run) => {
   }
 };
 
-for (const signal of ["SIGTERM", "SIGHUP", "SIGINT"]) {
-  test(`${signal} closes the program as a close would: exit code 0 and the page storage written`, async () => {
+// Signals sent while the program is stopped arrive together, as a terminal's hang-up during a
+// log-out delivers them.
+const signalRows = [
+  { name: "SIGTERM", signals: ["SIGTERM"] },
+  { name: "SIGHUP", signals: ["SIGHUP"] },
+  { name: "SIGINT", signals: ["SIGINT"] },
+  { name: "SIGHUP and SIGTERM together", signals: ["SIGHUP", "SIGTERM"] },
+  { name: "SIGTERM and SIGINT together", signals: ["SIGTERM", "SIGINT"] },
+];
+
+for (const row of signalRows) {
+  test(`${row.name} closes the program as a close would: exit code 0 and the page storage written`, async () => {
     const first = await launch(program, { display: display.display });
     try {
       const page = await openMainPage(first);
@@ -162,9 +172,11 @@ for (const signal of ["SIGTERM", "SIGHUP", "SIGINT"]) {
       page.close();
       await new Promise((resolve) => setTimeout(resolve, 1000));
       const sent = Date.now();
-      first.child.kill(signal);
-      const ended = await withinLimit(first.exited, 5000, `the end after ${signal}`);
-      console.log(`${signal}: ended ${Date.now() - sent} ms after the signal`);
+      if (row.signals.length > 1) first.child.kill("SIGSTOP");
+      for (const signal of row.signals) first.child.kill(signal);
+      if (row.signals.length > 1) first.child.kill("SIGCONT");
+      const ended = await withinLimit(first.exited, 5000, `the end after ${row.name}`);
+      console.log(`${row.name}: ended ${Date.now() - sent} ms after the signal`);
       assert.deepEqual(ended, { code: 0, signal: null }, first.stderr());
     } finally {
       await first.stop();
@@ -177,24 +189,6 @@ for (const signal of ["SIGTERM", "SIGHUP", "SIGINT"]) {
     }
   });
 }
-
-test("a second SIGTERM while the program closes ends it at once", async () => {
-  // The GUI thread held busy, as by a close that hangs: the first signal is noted and waits there.
-  const run = await launch(probe, { display: display.display, args: ["hold-command"] });
-  try {
-    const page = await openMainPage(run);
-    page.post("Runtime.evaluate", { expression: `window.__MORVAST_IPC__.invoke("probe_hold", { ms: 4000 })` });
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    run.child.kill("SIGTERM");
-    // Apart, so that the second is not merged into the first while that one is still pending.
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    run.child.kill("SIGTERM");
-    assert.deepEqual(await withinLimit(run.exited, 2000, "the end after the second SIGTERM"), { code: null, signal: "SIGTERM" });
-    page.close();
-  } finally {
-    await run.stop();
-  }
-});
 
 test("a SIGHUP ignored when the program starts (nohup) stays ignored", async () => {
   const run = await launch("/bin/sh", { display: display.display, args: ["-c", 'trap "" HUP; exec "$0"', program] });

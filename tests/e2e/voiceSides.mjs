@@ -26,9 +26,10 @@ function engineSwitches(hz) {
   ].join(" ");
 }
 
-/** One program with its tone, the given page storage and the tap in place before its pages load. */
-export async function startVoiceSide({ display, hz, stored, shots }) {
-  const program = await launchTestBuild({ display, env: { QTWEBENGINE_CHROMIUM_FLAGS: engineSwitches(hz) } });
+/** One program with its tone, the given page storage and the tap in place before its pages load; a given
+ * home is the data folder of an earlier start. */
+export async function startVoiceSide({ display, hz, stored, shots, home }) {
+  const program = await launchTestBuild({ display, home, env: { QTWEBENGINE_CHROMIUM_FLAGS: engineSwitches(hz) } });
   const page = await openMainPage(program);
   await page.send("Page.enable");
   await page.send("Page.addScriptToEvaluateOnNewDocument", { source: tap });

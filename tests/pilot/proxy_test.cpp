@@ -351,6 +351,19 @@ TEST_F(ProxyTest, WhenThePageEndsItsSideFirstTheReplyStillComesBack) {
   EXPECT_EQ(received[0], "POST /social HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nstreamed until the end");
 }
 
+// What a close waits for: a connection the engine opened ahead and sent nothing on is not counted.
+TEST_F(ProxyTest, OnlyConnectionsCarryingARequestCountAsSendingUntilTheyEnd) {
+  const PageClient opened_ahead = proxy.connect();
+  PageClient page = proxy.connect();
+  ASSERT_TRUE(opened_ahead.connected());
+  ASSERT_TRUE(page.send("POST " + proxy.token() + "/social HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_TRUE(eventually([this] { return proxy.sending() == 1; })) << proxy.sending();
+  ASSERT_TRUE(page.send("the body"));
+  page.shutdown_send();
+  expect_echo(page.read_until_closed(5s), "the body");
+  EXPECT_TRUE(eventually([this] { return proxy.sending() == 0; })) << proxy.sending();
+}
+
 TEST_F(ProxyTest, WhenTheHostEndsItsSideFirstThePageCanStillSend) {
   PageClient page = proxy.connect();
   ASSERT_TRUE(page.send(post(proxy.token() + "/rooms", "{}")));

@@ -1,5 +1,9 @@
 #include "host/qt/qt_app.hpp"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -71,8 +75,10 @@ PageFeature page_feature(QWebEnginePage::Feature feature) {
   return PageFeature::other;
 }
 
-// A page that stays on the application origin, sends new-window links to the system browser and
-// answers every permission request.
+const QUrl kUnloaded(QStringLiteral("about:blank"));
+
+// A page that stays on the application origin (until it is unloaded at the close), sends
+// new-window links to the system browser and answers every permission request.
 class HostPage final : public QWebEnginePage {
  public:
   HostPage(QWebEngineProfile& profile, UrlOpener& opener, QObject* parent)
@@ -91,7 +97,18 @@ class HostPage final : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) override {
-    return !is_main_frame || is_app_url(url);
+    return !is_main_frame || is_app_url(url) || (unloading_ && url == kUnloaded);
+  }
+
+ public:
+  // Leaves the document for an empty one, as a navigation does: its page-hide and unload
+  // handlers run, and what they send goes on without it. `done` runs once the empty one is in.
+  void unload(std::function<void()> done) {
+    unloading_ = true;
+    connect(this, &QWebEnginePage::loadFinished, this, [this, done = std::move(done)] {
+      if (url() == kUnloaded) done();
+    });
+    setUrl(kUnloaded);
   }
 
  private:
@@ -104,6 +121,7 @@ class HostPage final : public QWebEnginePage {
   }
 
   UrlOpener& opener_;
+  bool unloading_ = false;
 };
 
 void place(QWidget& widget, const WindowParams& params) {
@@ -173,6 +191,25 @@ QtApp::QtApp(const ManagedState& state, UrlOpener& opener, const CommandHandler&
 
 // Views (and with them their pages) go before the profile they use.
 QtApp::~QtApp() { views_.clear(); }
+
+void QtApp::unload_pages(std::function<void()> unloaded) {
+  std::vector<HostPage*> pages;
+  for (const auto& [label, view] : views_) {
+    if (auto* page = dynamic_cast<HostPage*>(view->page())) pages.push_back(page);
+  }
+  if (pages.empty()) {
+    unloaded();
+    return;
+  }
+  auto left = std::make_shared<std::size_t>(pages.size());
+  auto all = std::make_shared<std::function<void()>>(std::move(unloaded));
+  for (HostPage* page : pages) {
+    page->unload([left, all, counted = std::make_shared<bool>(false)] {
+      if (std::exchange(*counted, true)) return;
+      if (--*left == 0) (*all)();
+    });
+  }
+}
 
 WindowPtr QtApp::get_window(std::string_view label) {
   const std::lock_guard lock(windows_mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 // host::App over Qt WebEngine: the windows, their web views and the shared profile.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,8 @@ class QtApp final : public App {
 
   // GUI thread only.
   Result<WindowPtr> create_window(const WindowParams& params);
+  // Unloads every window's page; `unloaded` runs once each has left its document.
+  void unload_pages(std::function<void()> unloaded);
 
  private:
   const ManagedState& state_;

@@ -12,6 +12,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include "host/qt/app_close.hpp"
 #include "host/qt/asset_scheme.hpp"
 #include "host/qt/gui_thread.hpp"
 #include "host/qt/qt_app.hpp"
@@ -140,8 +141,8 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
   QGuiApplication::setDesktopFileName(QString::fromStdString(context.identifier));
   QApplication::setWindowIcon(window_icon(context.bundle_icons));
 
-  // Handled until everything below is gone: a first signal after the event loop has ended finds
-  // the close already under way, and a second one ends the process.
+  // Handled until everything below is gone: a signal after the close has begun (the event loop's
+  // end included) ends the process at once.
   std::unique_ptr<TerminationSignals> termination;
   QObject gui_target;
 
@@ -160,10 +161,10 @@ Result<void> Builder::run(config::Context context, StartFailure on_fatal) && {
     if (auto ready = setup_(app); !ready) return Error{"the setup hook failed: " + ready.error()};
   }
   fatal_handler.release();
-  auto installed = TerminationSignals::install([] {
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+  AppClose close(app, std::move(sending_), [&termination] {
+    if (termination) termination->close_begun();
   });
+  auto installed = TerminationSignals::install([&close] { close.begin(); });
   if (!installed) return Error{installed.error()};
   termination = std::move(installed).value();
   if (const int code = QApplication::exec(); code != 0) {

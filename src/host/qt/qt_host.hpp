@@ -23,6 +23,9 @@ class Builder {
   // Runs once the event loop has ended (or start-up failed), while the windows still exist and
   // window operations from other threads already fail: the place to stop work that uses them.
   void before_teardown(std::function<void()> hook) { before_teardown_ = std::move(hook); }
+  // Asked while the application closes: whether requests of the pages are still going out (the
+  // local proxy's connections). The close waits, for a short while, until they have.
+  void close_waits_for(std::function<bool()> sending) { sending_ = std::move(sending); }
 
   // Called instead of returning when Qt itself gives up while starting (no display, no platform
   // plugin): such failures end the process inside Qt, so they are reported from there.
@@ -38,6 +41,7 @@ class Builder {
   std::unique_ptr<UrlOpener> opener_;
   CommandHandler handler_;
   std::function<void()> before_teardown_;
+  std::function<bool()> sending_;
 };
 
 // The application's command line: the program's name, the xcb platform unless the user chose one

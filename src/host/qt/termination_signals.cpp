@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile sig_atomic_t signal_noted = 0;
+volatile sig_atomic_t closing_begun = 0;
 volatile sig_atomic_t note_end = -1;
 
 void on_termination_signal(int number) {
-  if (signal_noted) {
-    // The close the first one asked for is under way (or stuck): end now, by this signal.
+  if (closing_begun) {
+    // The close is under way (or stuck): end now, by this signal.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -28,7 +28,7 @@ void on_termination_signal(int number) {
     raise(number);
     return;
   }
-  signal_noted = 1;
+  // Until the GUI thread has taken up the close, every signal only asks for it again.
   const int saved = errno;
   const char byte = static_cast<char>(number);
   [[maybe_unused]] const ssize_t written = write(note_end, &byte, 1);
@@ -54,10 +54,11 @@ Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(
     while (read(self->read_end_, noted, sizeof noted) > 0) {
     }
     self->notifier_->setEnabled(false);
+    self->close_begun();
     if (self->close_) std::exchange(self->close_, nullptr)();
   });
 
-  signal_noted = 0;
+  closing_begun = 0;
   note_end = handled->write_end_;
   for (const int number : kSignals) {
     struct sigaction inherited {};
@@ -65,7 +66,9 @@ Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(
     if (inherited.sa_handler == SIG_IGN) continue;
     struct sigaction handler {};
     handler.sa_handler = on_termination_signal;
+    // A log-out sends several at once: none interrupts another's handler.
     sigemptyset(&handler.sa_mask);
+    for (const int other : kSignals) sigaddset(&handler.sa_mask, other);
     handler.sa_flags = SA_RESTART;
     if (sigaction(number, &handler, &handled->previous_[handled->installed_].action) != 0) {
       return Error{std::string("cannot handle ") + strsignal(number) + ": " + std::strerror(errno)};
@@ -76,6 +79,8 @@ Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(
 }
 
 TerminationSignals::TerminationSignals(Made) {}
+
+void TerminationSignals::close_begun() { closing_begun = 1; }
 
 TerminationSignals::~TerminationSignals() {
   for (int i = 0; i < installed_; ++i)

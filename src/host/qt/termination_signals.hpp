@@ -1,8 +1,9 @@
 #pragma once
 // SIGTERM (log-out, shutdown, kill), SIGINT and SIGHUP taken as a request to close: the handler
 // only notes the signal on a pipe, and the GUI thread then closes as the user would, so that the
-// engine writes its page storage and every thread stops as on any close. A second such signal,
-// while that close runs, ends the process at once. A signal ignored when the program started
+// engine writes its page storage and every thread stops as on any close. Signals that come
+// together (a terminal hanging up during a log-out) ask for that one close; a signal once the GUI
+// thread has begun the close ends the process at once. A signal ignored when the program started
 // (nohup, a script's background job) stays ignored.
 #include <csignal>
 #include <functional>
@@ -21,6 +22,8 @@ class TerminationSignals {
 
   struct Made {};  // only install() makes one
   explicit TerminationSignals(Made);
+  // From now on a signal ends the process at once. GUI thread; the first signal's close calls it.
+  void close_begun();
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;

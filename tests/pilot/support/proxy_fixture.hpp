@@ -69,6 +69,10 @@ class ProxyUnderTest {
   const std::string& token() const { return token_; }
   PageClient connect() const { return PageClient(port_); }
   const ConnectionLog& ends() const { return *log_; }
+  // Connections that carry a page's request now.
+  std::size_t sending() {
+    return morvast_app::pilot::sending_pilot_connections(runtime_.executor());
+  }
 
  private:
   std::shared_ptr<ConnectionLog> log_ = std::make_shared<ConnectionLog>();
