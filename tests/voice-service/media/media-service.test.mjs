@@ -1,4 +1,4 @@
-// The media side driven by protocol clients on @roamhq/wrtc. Run inside run-in-netns.sh.
+// The media side driven by protocol clients on werift. Run inside run-in-netns.sh.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, test } from 'node:test';
 import http from 'node:http';
@@ -10,7 +10,6 @@ import {
   RequestResponse_Reason,
   TrackType,
 } from '@livekit/protocol';
-import './testing/native-exit.mjs';
 import { ProtocolClient } from './testing/protocol-client.mjs';
 import { startMediaFixture } from './testing/service-fixture.mjs';
 import { createToneTrack, listen } from './testing/tone.mjs';
