@@ -7,18 +7,46 @@ export class HostOnlyPeerConnection extends RTCPeerConnection {
     super({ iceServers: [], codecs: opusCodecs(), bundlePolicy: 'max-bundle' });
   }
 
-  // Gathering starts here. With no STUN server configured werift still asks a public one, and in a
-  // network with no way out each gathering waits out its five-second timeout. After an ICE restart it
-  // keeps its sockets but forgets their candidates, so the far side would get none: they are announced
-  // again under the new credentials.
+  // With no STUN server configured werift still asks a public one, and in a network with no way out
+  // each gathering waits out its five-second timeout; gathering starts here.
   async setLocalDescription(description) {
     for (const { connection } of this.iceTransports) connection.stunServer = undefined;
     const applied = await super.setLocalDescription(description);
+    if (applied.type === 'answer') this.checkRestartedTransports();
+    return applied;
+  }
+
+  // An ICE restart keeps werift's sockets but forgets their candidates, so neither side would have any
+  // to check. They are put back under the new credentials before the description that carries them is
+  // written: the offerer's restart happens in createOffer, the answerer's in setRemoteDescription.
+  async createOffer(options) {
+    if (!options?.iceRestart) return super.createOffer(options);
+    await super.createOffer(options);
+    this.restoreCandidates();
+    return super.createOffer();
+  }
+
+  async setRemoteDescription(description) {
+    await super.setRemoteDescription(description);
+    this.restoreCandidates();
+    if (description.type === 'answer') this.checkRestartedTransports();
+  }
+
+  // werift starts no connectivity checks on a transport whose DTLS is still up, so after a restart
+  // nothing would be sent until these start; once both descriptions are applied they can.
+  checkRestartedTransports() {
+    for (const dtls of this.dtlsTransports) {
+      const ice = dtls.iceTransport;
+      if (dtls.state !== 'connected' || ice.connection.nominated || !ice.connection.remoteUsername) continue;
+      ice.start().catch(() => ice.setState('failed'));
+    }
+  }
+
+  restoreCandidates() {
     for (const { connection } of this.iceTransports) {
       if (connection.localCandidates.length > 0) continue;
       for (const { localCandidate } of connection.protocols) if (localCandidate) connection.appendLocalCandidate(localCandidate);
     }
-    return applied;
   }
 
   // werift puts a new transceiver in the place of one whose section was negotiated inactive, and that
