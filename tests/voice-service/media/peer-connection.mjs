@@ -1,10 +1,11 @@
-// The peer connection every party of the media tests uses: Opus only, one bundle, host candidates only.
+// The peer connection every party of the media tests uses: Opus only, one bundle, host candidates only,
+// loopback among them (werift leaves it out, and some suites run where loopback is the only network).
 import { RTCPeerConnection } from 'werift';
 import { opusCodecs } from './opus.mjs';
 
 export class HostOnlyPeerConnection extends RTCPeerConnection {
   constructor() {
-    super({ iceServers: [], codecs: opusCodecs(), bundlePolicy: 'max-bundle' });
+    super({ iceServers: [], codecs: opusCodecs(), bundlePolicy: 'max-bundle', iceAdditionalHostAddresses: ['127.0.0.1'] });
   }
 
   // With no STUN server configured werift still asks a public one, and in a network with no way out
