@@ -8,9 +8,7 @@ bash scripts/install.sh
 find src tests bench config \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 bash scripts/build.sh
-# A test that fails gets one more run, so a real failure still fails twice: the media service suite has
-# failed once under heavy load on a shared machine, with no fault found behind it.
-ctest --test-dir build --output-on-failure --timeout 900 --repeat until-pass:2 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"
+ctest --test-dir build --output-on-failure --timeout 900 -j "$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))"
 # Sanitizer and fuzzing build of the native cores (clang).
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DMORVAST_SANITIZE=ON -DMORVAST_FUZZ=ON -DMORVAST_NATIVE_ONLY=ON -DMORVAST_WINDOWS=OFF

@@ -15,7 +15,6 @@ import { waitFor } from "../../tests/e2e/cdp.mjs";
 import { issueCertificate } from "../../tests/voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../../tests/voice-service/src/service.mjs";
 import { pairCodes } from "../../tests/voice-service/src/routes/ticket.mjs";
-import "../../tests/voice-service/media/testing/native-exit.mjs";
 
 const [program, dist] = process.argv.slice(2);
 if (!program || !dist) {

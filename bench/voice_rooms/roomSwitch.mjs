@@ -9,7 +9,6 @@ import { seededPlayers } from "../../tests/voice-service/src/store.mjs";
 import { launch, openWelcomedPage, startDisplay } from "../../tests/e2e/harness.mjs";
 import { pageActions } from "../../tests/e2e/pageActions.mjs";
 import { waitFor } from "../../tests/e2e/cdp.mjs";
-import "../../tests/voice-service/media/testing/native-exit.mjs";
 
 const ROUNDS = 18;
 const WARM_UP = 2;

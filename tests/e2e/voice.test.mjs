@@ -13,7 +13,6 @@ import { startVoiceSide } from "./voiceSides.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { pairCodes } from "../voice-service/src/routes/ticket.mjs";
-import "../voice-service/media/testing/native-exit.mjs";
 
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots");
 const js = (value) => JSON.stringify(value);

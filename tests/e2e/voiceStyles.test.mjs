@@ -15,7 +15,6 @@ import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
 import { pairCodes } from "../voice-service/src/routes/ticket.mjs";
-import "../voice-service/media/testing/native-exit.mjs";
 
 const [lera, max] = seededPlayers;
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots", "voiceStyles");

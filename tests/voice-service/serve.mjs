@@ -9,7 +9,6 @@ import { issueCertificate } from "./src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "./src/service.mjs";
 import { seededPlayers } from "./src/store.mjs";
 import { blockedPairCode, expiredPairCode, pairCodes } from "./src/routes/ticket.mjs";
-import "./media/testing/native-exit.mjs";
 
 const { values } = parseArgs({
   options: {

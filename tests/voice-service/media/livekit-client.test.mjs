@@ -9,7 +9,6 @@ import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { DisconnectReason } from '@livekit/protocol';
-import './testing/native-exit.mjs';
 import { startMediaFixture } from './testing/service-fixture.mjs';
 import { toneWav } from '../../../web/tests/browser/fixtures/toneWav.mjs';
 

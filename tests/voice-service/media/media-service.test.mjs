@@ -1,6 +1,6 @@
-// The media side driven by protocol clients on @roamhq/wrtc. Run inside run-in-netns.sh.
+// The media side driven by protocol clients on werift. Run inside run-in-netns.sh.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test as nodeTest } from 'node:test';
 import http from 'node:http';
 import {
   AddTrackRequest,
@@ -10,12 +10,14 @@ import {
   RequestResponse_Reason,
   TrackType,
 } from '@livekit/protocol';
-import './testing/native-exit.mjs';
 import { ProtocolClient } from './testing/protocol-client.mjs';
 import { startMediaFixture } from './testing/service-fixture.mjs';
 import { createToneTrack, listen } from './testing/tone.mjs';
 
 const RESUME_WINDOW_MS = 1_500;
+// A generous limit, so that a test waiting on something that never comes fails instead of hanging.
+const TEST_LIMIT_MS = 60_000;
+const test = (name, fn) => nodeTest(name, { timeout: TEST_LIMIT_MS }, fn);
 let fixture;
 let roomCount = 0;
 const cleanups = [];

@@ -5,7 +5,7 @@
 // for sending and receiving; the service asks the client for receive sections and fills them in its answers.
 // `dual` (the "/rtc" path) adds a subscriber connection that the service offers on.
 import { randomBytes } from 'node:crypto';
-import wrtc from '@roamhq/wrtc';
+import { MediaStreamTrack } from 'werift';
 import {
   DisconnectReason,
   LeaveRequest,
@@ -25,11 +25,12 @@ import {
   TrackType,
   TrickleRequest,
 } from '@livekit/protocol';
-import { mediaSections, setSectionMsid } from './sdp.mjs';
-import { createSpeakingDetector } from './speaking.mjs';
+import { createOpusDecoder } from './opus.mjs';
+import { keepInactiveSectionsOpen, mediaSections, setSectionMsid } from './sdp.mjs';
+import { createSpeakingDetector, SPEAKING_WINDOW_MS } from './speaking.mjs';
 import { PeerTransport } from './transport.mjs';
 
-const { RTCAudioSink } = wrtc.nonstandard;
+const NO_SAMPLES = new Int16Array(0);
 
 // Signalling messages kept for a participant whose socket dropped, delivered when it resumes.
 const MAX_QUEUED_WHILE_DETACHED = 500;
@@ -51,7 +52,7 @@ export class Participant {
     this.queued = [];
     this.gone = false;
     this.chain = Promise.resolve();
-    // Track sid → published microphone { info, cid, mid, media, sink }.
+    // Track sid → published microphone { info, cid, mid, media, detector, stopListening }.
     this.published = new Map();
     // cid → TrackInfo announced by AddTrackRequest and waiting for its media section.
     this.announced = new Map();
@@ -262,11 +263,11 @@ export class Participant {
     this.bindPublishedTracks(sections);
     this.dropUnpublishedTracks(sections);
     if (this.mode === 'single') await this.fillReceiveSections(sections);
-    let sdp = await this.publisher.setLocal('answer');
+    let sdp = keepInactiveSectionsOpen(await this.publisher.setLocal('answer'), offer.sdp);
     const midToTrackId = {};
     if (this.mode === 'single') {
       for (const forward of this.forwards) {
-        if (forward.ended || forward.mid === null) continue;
+        if (forward.mid === null) continue;
         midToTrackId[forward.mid] = forward.track.info.sid;
         sdp = setSectionMsid(sdp, forward.mid, `${forward.owner.sid}|${forward.track.info.sid}`, forward.track.info.sid);
       }
@@ -301,16 +302,38 @@ export class Participant {
 
   unpublish(track) {
     if (!this.published.delete(track.info.sid)) return;
-    track.sink.stop();
+    track.stopListening();
     this.room.onUnpublished(this, track);
   }
 
+  /**
+   * Decodes the microphone's packets for its voice activity. A window with no packet at all (the sender's
+   * silence suppression) counts as silence, as it would after a receiver's jitter buffer.
+   */
   watchSpeaking(track) {
     track.detector = createSpeakingDetector(({ active, level }) => this.room.broadcastSpeaker(this, active, level));
-    track.sink = new RTCAudioSink(track.media);
-    track.sink.ondata = (frame) => {
-      if (!track.info.muted) track.detector.feed(frame.samples, Date.now());
+    const decoder = createOpusDecoder();
+    const packets = track.media.onReceiveRtp.subscribe((rtp) => {
+      if (!track.info.muted) track.detector.feed(decoder.decode(rtp.payload), Date.now());
+    });
+    const tick = setInterval(() => {
+      if (!track.info.muted) track.detector.feed(NO_SAMPLES, Date.now());
+    }, SPEAKING_WINDOW_MS);
+    track.stopListening = () => {
+      clearInterval(tick);
+      packets.unSubscribe();
+      decoder.delete();
     };
+  }
+
+  /**
+   * A forwarded track of its own for each receiver: the sender rewrites the header of every packet it
+   * sends, so each one gets a fresh copy of the publisher's packet.
+   */
+  relay(track) {
+    const media = new MediaStreamTrack({ kind: 'audio' });
+    const packets = track.media.onReceiveRtp.subscribe((rtp) => media.writeRtp(rtp.serialize()));
+    return { media, stop: () => packets.unSubscribe() };
   }
 
   async fillReceiveSections(sections) {
@@ -323,8 +346,8 @@ export class Participant {
       const section = free.shift();
       if (!section) return;
       const transceiver = this.publisher.transceiverByMid(section.mid);
-      transceiver.direction = 'sendonly';
-      await transceiver.sender.replaceTrack(forward.track.media);
+      transceiver.setDirection('sendonly');
+      await transceiver.sender.replaceTrack(forward.relay.media);
       forward.transceiver = transceiver;
       forward.mid = section.mid;
     }
@@ -335,28 +358,29 @@ export class Participant {
   forward(owner, track) {
     return this.enqueue(async () => {
       if (this.gone || this.forwards.some((f) => f.track === track && !f.ended)) return;
-      const forward = { owner, track, transceiver: null, mid: null, ended: false };
+      const forward = { owner, track, relay: this.relay(track), transceiver: null, mid: null, ended: false };
       this.forwards.push(forward);
       if (this.mode === 'single') {
         this.send('mediaSectionsRequirement', new MediaSectionsRequirement({ numAudios: 1, numVideos: 0 }));
         return;
       }
-      forward.transceiver = this.subscriber.pc.addTransceiver(track.media, { direction: 'sendonly' });
+      forward.transceiver = this.subscriber.pc.addTransceiver(forward.relay.media, { direction: 'sendonly' });
       await this.negotiateSubscriber();
     });
   }
 
+  /**
+   * Stops relaying a track that its owner no longer publishes. Its media section keeps its direction and
+   * names, so the receiver sees no change of its description; the update without the track tells it the
+   * track is gone, and the mid is never given to another track.
+   */
   stopForward(track) {
-    return this.enqueue(async () => {
-      const ended = this.forwards.filter((f) => f.track === track && !f.ended);
-      for (const forward of ended) {
+    return this.enqueue(() => {
+      for (const forward of this.forwards.filter((f) => f.track === track && !f.ended)) {
         forward.ended = true;
-        if (!forward.transceiver) continue;
-        await forward.transceiver.sender.replaceTrack(null);
-        forward.transceiver.direction = 'inactive';
+        forward.relay.stop();
       }
       this.forwards = this.forwards.filter((f) => !f.ended || f.mid !== null);
-      if (ended.length > 0 && this.mode === 'dual') await this.negotiateSubscriber();
     });
   }
 
@@ -375,7 +399,7 @@ export class Participant {
     const midToTrackId = {};
     for (const forward of this.forwards) {
       forward.mid = forward.transceiver?.mid ?? null;
-      if (forward.ended || forward.mid === null) continue;
+      if (forward.mid === null) continue;
       midToTrackId[forward.mid] = forward.track.info.sid;
       sdp = setSectionMsid(sdp, forward.mid, `${forward.owner.sid}|${forward.track.info.sid}`, forward.track.info.sid);
     }
@@ -409,7 +433,8 @@ export class Participant {
 
   dispose() {
     this.gone = true;
-    for (const track of this.published.values()) track.sink.stop();
+    for (const track of this.published.values()) track.stopListening();
+    for (const forward of this.forwards) forward.relay.stop();
     this.publisher.close();
     this.subscriber?.close();
     const socket = this.socket;

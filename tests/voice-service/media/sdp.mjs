@@ -67,3 +67,23 @@ export function mediaSections(sdp, kind) {
       };
     });
 }
+
+const isRejected = (section) => /^m=\S+ 0 /.test(section);
+
+/**
+ * Keeps the inactive sections of an answer open and bundled where the offer did not reject them. werift
+ * answers an inactive section with port 0 and leaves it out of the bundle; a browser reads that as a
+ * rejected section, and when it is the first one the browser moves the bundle to another transport.
+ */
+export function keepInactiveSectionsOpen(answer, offer) {
+  const offered = new Map(splitSections(offer).slice(1).map((s) => [sectionMid(s), isRejected(s)]));
+  const [session, ...sections] = splitSections(answer);
+  const open = sections.map((section) => {
+    const mid = sectionMid(section);
+    const reopen = isRejected(section) && section.split('\r\n').includes('a=inactive') && offered.get(mid) === false;
+    return reopen ? section.replace(/^(m=\S+) 0 /, '$1 9 ') : section;
+  });
+  const bundled = open.filter((s) => !isRejected(s)).map(sectionMid).filter((mid) => mid !== null);
+  const header = session.replace(/^a=group:BUNDLE .*$/m, `a=group:BUNDLE ${bundled.join(' ')}`);
+  return [header, ...open].join('\r\n');
+}

@@ -1,6 +1,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { candidateAddress, isAllowedCandidate, mediaSections, setSectionMsid, stripDisallowedCandidates } from './sdp.mjs';
+import {
+  candidateAddress,
+  isAllowedCandidate,
+  keepInactiveSectionsOpen,
+  mediaSections,
+  setSectionMsid,
+  stripDisallowedCandidates,
+} from './sdp.mjs';
 
 const candidate = (address) => `candidate:1510613869 1 udp 2122194687 ${address} 52661 typ host generation 0`;
 
@@ -74,4 +81,37 @@ test('msid of one section is renamed to "participantSid|trackSid", other section
   assert.ok(!sections[1].includes('stream-a'));
   assert.match(sections[3], /a=msid:stream-c track-c/);
   assert.equal(setSectionMsid(offer, '9', 'PA_1|TR_1', 'TR_1'), offer);
+});
+
+test('inactive sections of an answer stay open and bundled unless the offer rejected them', () => {
+  const answer = [
+    'v=0',
+    'o=- 3 4 IN IP4 0.0.0.0',
+    's=-',
+    't=0 0',
+    'a=group:BUNDLE 0',
+    'm=audio 9 UDP/TLS/RTP/SAVPF 111',
+    'a=recvonly',
+    'a=mid:0',
+    'm=audio 0 UDP/TLS/RTP/SAVPF 111',
+    'a=inactive',
+    'a=mid:1',
+    'm=audio 0 UDP/TLS/RTP/SAVPF 111',
+    'a=inactive',
+    'a=mid:2',
+    '',
+  ].join('\r\n');
+  const rows = [
+    { name: 'a section the offer kept open is reopened', mid: '1', port: '9' },
+    { name: 'a section the offer rejected stays rejected', mid: '2', port: '0' },
+    { name: 'an active section is untouched', mid: '0', port: '9' },
+  ];
+  const kept = keepInactiveSectionsOpen(answer, offer);
+  const sections = kept.split(/\r\n(?=m=)/);
+  for (const row of rows) {
+    const section = sections.find((s) => s.includes(`\r\na=mid:${row.mid}`));
+    assert.match(section, new RegExp(`^m=audio ${row.port} `), row.name);
+  }
+  assert.match(sections[0], /\r\na=group:BUNDLE 0 1$/);
+  assert.equal(keepInactiveSectionsOpen(kept, offer), kept);
 });

@@ -1,13 +1,11 @@
 // One server-side peer connection of a participant, with the service's candidate rules on both directions.
-import wrtc from '@roamhq/wrtc';
+import { HostOnlyPeerConnection } from './peer-connection.mjs';
 import { isAllowedCandidate, stripDisallowedCandidates } from './sdp.mjs';
-
-const { RTCPeerConnection } = wrtc;
 
 export class PeerTransport {
   /** onCandidate(init) receives each allowed local candidate; onFailed() fires when the connection fails. */
   constructor({ onCandidate, onFailed }) {
-    this.pc = new RTCPeerConnection({ iceServers: [] });
+    this.pc = new HostOnlyPeerConnection();
     this.pendingCandidates = [];
     this.closed = false;
     this.pc.onicecandidate = (event) => {
@@ -19,9 +17,9 @@ export class PeerTransport {
         });
       }
     };
-    this.pc.onconnectionstatechange = () => {
-      if (!this.closed && this.pc.connectionState === 'failed') onFailed();
-    };
+    this.pc.connectionStateChange.subscribe((state) => {
+      if (!this.closed && state === 'failed') onFailed();
+    });
   }
 
   get hasRemoteDescription() {
@@ -56,8 +54,8 @@ export class PeerTransport {
   }
 
   close() {
-    if (this.closed) return;
+    if (this.closed) return Promise.resolve();
     this.closed = true;
-    this.pc.close();
+    return this.pc.close();
   }
 }

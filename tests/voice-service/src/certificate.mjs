@@ -16,9 +16,9 @@ export function issueCertificate({ caCert, caKey, address = "127.0.0.1" }) {
     const run = (args) => execFileSync("openssl", args, { stdio: ["ignore", "ignore", "pipe"] });
     run(["ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", key]);
     run(["req", "-new", "-key", key, "-subj", `/CN=${address}`, "-out", request]);
-    // A serial of its own rather than the authority's serial file, which services starting side by side
-    // would read half-written.
-    const serial = `0x${randomBytes(16).toString("hex").replace(/^./, "7")}`;
+    // A random serial of its own: a serial file beside the authority is read and rewritten by every
+    // issue, and suites that start at once would read it half written.
+    const serial = `0x${randomBytes(16).toString("hex")}`;
     run(["x509", "-req", "-in", request, "-CA", caCert, "-CAkey", caKey, "-set_serial", serial, "-days", "2",
       "-sha256", "-extfile", extensions, "-out", cert]);
     return { cert: readFileSync(cert, "utf8") + readFileSync(caCert, "utf8"), key: readFileSync(key, "utf8") };

@@ -1,7 +1,6 @@
-// A small LiveKit-protocol client on @roamhq/wrtc that drives the media service the way the page's media
+// A small LiveKit-protocol client on werift that drives the media service the way the page's media
 // client does: offer with join on "/rtc/v1", or two peer connections on "/rtc".
 import { gzipSync } from 'node:zlib';
-import wrtc from '@roamhq/wrtc';
 import WebSocket from 'ws';
 import {
   AddTrackRequest,
@@ -22,8 +21,7 @@ import {
   WrappedJoinRequest,
   WrappedJoinRequest_Compression,
 } from '@livekit/protocol';
-
-const { RTCPeerConnection, MediaStream } = wrtc;
+import { HostOnlyPeerConnection } from '../peer-connection.mjs';
 
 const WAIT_MS = 10_000;
 
@@ -101,7 +99,7 @@ export class ProtocolClient {
   }
 
   makePeer(target) {
-    const pc = new RTCPeerConnection({ iceServers: [] });
+    const pc = new HostOnlyPeerConnection();
     pc.onicecandidate = (event) => {
       if (!event.candidate) return;
       const init = { candidate: event.candidate.candidate, sdpMid: event.candidate.sdpMid, sdpMLineIndex: event.candidate.sdpMLineIndex };
@@ -263,13 +261,14 @@ export class ProtocolClient {
 
   /** Publishes a microphone track: AddTrackRequest, then the media section in a new offer. */
   async publish(track, { muted = false } = {}) {
-    const cid = track.id;
+    const { sender } = this.publisher.addTransceiver(track, { direction: 'sendonly' });
+    // The section's msid names the sender's track id; the service binds the publication by it.
+    const cid = sender.trackId;
     this.request(
       'addTrack',
       new AddTrackRequest({ cid, name: 'microphone', type: TrackType.AUDIO, source: TrackSource.MICROPHONE, muted }),
     );
     const published = await this.waitFor((m) => m.case === 'trackPublished' && m.value.cid === cid);
-    const sender = this.publisher.addTransceiver(track, { direction: 'sendonly', streams: [new MediaStream([track])] }).sender;
     await this.negotiator.offer();
     this.published.push({ sid: published.value.track.sid, sender });
     return published.value.track.sid;
@@ -296,7 +295,6 @@ export class ProtocolClient {
   close() {
     this.ended = true;
     this.ws?.terminate();
-    this.publisher.close();
-    this.subscriber?.close();
+    return Promise.all([this.publisher.close(), this.subscriber?.close()]);
   }
 }

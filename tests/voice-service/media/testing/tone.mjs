@@ -1,26 +1,35 @@
 // Tones into a peer connection and their measurement on the far side, for the media tests.
-import wrtc from '@roamhq/wrtc';
+import { MediaStreamTrack, RtpHeader, RtpPacket } from 'werift';
+import { createOpusDecoder, createOpusEncoder, FRAME_SAMPLES, SAMPLE_RATE } from '../opus.mjs';
 
-const { RTCAudioSource, RTCAudioSink } = wrtc.nonstandard;
+const FRAME_MS = (FRAME_SAMPLES * 1000) / SAMPLE_RATE;
 
-const RATE = 48_000;
-const FRAME = RATE / 100;
-
-/** A microphone track that plays a steady sine until stopped. */
+/**
+ * A microphone track that plays a steady sine until stopped, one Opus packet per frame. Frames are
+ * paced by the clock, not by the timer, so a late timer sends the frames it owes.
+ */
 export function createToneTrack(hz, amplitude = 12_000) {
-  const source = new RTCAudioSource();
-  const track = source.createTrack();
+  const track = new MediaStreamTrack({ kind: 'audio' });
+  const encoder = createOpusEncoder();
+  const startedAt = Date.now();
+  let frames = 0;
   let n = 0;
+  const sendFrame = () => {
+    const samples = new Int16Array(FRAME_SAMPLES);
+    for (let i = 0; i < FRAME_SAMPLES; i += 1, n += 1) samples[i] = Math.round(amplitude * Math.sin((2 * Math.PI * hz * n) / SAMPLE_RATE));
+    const header = new RtpHeader({ sequenceNumber: frames & 0xffff, timestamp: (frames * FRAME_SAMPLES) >>> 0 });
+    track.writeRtp(new RtpPacket(header, encoder.encode(samples)));
+    frames += 1;
+  };
   const timer = setInterval(() => {
-    const samples = new Int16Array(FRAME);
-    for (let i = 0; i < FRAME; i += 1, n += 1) samples[i] = Math.round(amplitude * Math.sin((2 * Math.PI * hz * n) / RATE));
-    source.onData({ samples, sampleRate: RATE, bitsPerSample: 16, channelCount: 1, numberOfFrames: FRAME });
-  }, 10);
+    while (frames < (Date.now() - startedAt) / FRAME_MS) sendFrame();
+  }, FRAME_MS / 2);
   return {
     track,
     stop() {
       clearInterval(timer);
       track.stop();
+      encoder.delete();
     },
   };
 }
@@ -52,27 +61,27 @@ export function measureTone(samples, sampleRate) {
 /** Waits for `seconds` of audio on a received track (after `skipSeconds` of start-up) and measures it. */
 export function listen(track, { seconds = 1, skipSeconds = 0.5, timeoutMs = 10_000 } = {}) {
   return new Promise((resolve, reject) => {
-    const sink = new RTCAudioSink(track);
+    const decoder = createOpusDecoder();
     const collected = [];
     let skipped = 0;
-    let rate = RATE;
+    let packets;
+    const finish = (settle) => {
+      clearTimeout(timer);
+      packets.unSubscribe();
+      decoder.delete();
+      settle();
+    };
     const timer = setTimeout(() => {
-      sink.stop();
-      reject(new Error(`no ${seconds} s of audio within ${timeoutMs} ms (got ${collected.length} samples)`));
+      finish(() => reject(new Error(`no ${seconds} s of audio within ${timeoutMs} ms (got ${collected.length} samples)`)));
     }, timeoutMs);
-    sink.ondata = (frame) => {
-      rate = frame.sampleRate;
-      const mono = [];
-      for (let i = 0; i < frame.samples.length; i += frame.channelCount) mono.push(frame.samples[i]);
-      if (skipped < skipSeconds * rate) {
-        skipped += mono.length;
+    packets = track.onReceiveRtp.subscribe((rtp) => {
+      const samples = decoder.decode(rtp.payload);
+      if (skipped < skipSeconds * SAMPLE_RATE) {
+        skipped += samples.length;
         return;
       }
-      collected.push(...mono);
-      if (collected.length < seconds * rate) return;
-      clearTimeout(timer);
-      sink.stop();
-      resolve(measureTone(collected, rate));
-    };
+      collected.push(...samples);
+      if (collected.length >= seconds * SAMPLE_RATE) finish(() => resolve(measureTone(collected, SAMPLE_RATE)));
+    });
   });
 }
