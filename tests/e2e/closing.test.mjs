@@ -14,7 +14,6 @@ import { startVoiceSide } from "./voiceSides.mjs";
 import { issueCertificate } from "../voice-service/src/certificate.mjs";
 import { startVoiceService, VOICE_HOST_PORT } from "../voice-service/src/service.mjs";
 import { seededPlayers } from "../voice-service/src/store.mjs";
-import "../voice-service/media/testing/native-exit.mjs";
 
 const [lera, max] = seededPlayers;
 const shots = join(process.env.MORVAST_E2E_OUTPUT ?? "test-output", "screenshots");
